@@ -1,0 +1,39 @@
+// What the catalogue takes from a package: its game (from the extension), the title and type
+// number from its episode.jk entry, the kind that follows from the type, and the archive name.
+#pragma once
+
+#include "catalogue/GobReader.h"
+#include "catalogue/PackageTypes.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace gobshelf {
+
+// The game of a container file from its extension (last dot, upper-cased): ".GOB" or ".GOO".
+std::optional<GameKind> GameOfContainer(std::string_view fileName);
+
+LevelKind KindOfLevelType(std::int32_t levelType);
+
+// Title and type of one package as read through an open reader.
+struct EpisodeInfo {
+    bool HasEpisode = false;  // the container has an episode.jk entry
+    std::string RawTitle;     // the entry's whole first line
+    std::string EpisodeName;  // the raw title without its first and last character
+    std::int32_t LevelType = 128;
+};
+EpisodeInfo ReadEpisodeInfo(GobReader& reader);
+
+// The display name: the raw title without its first and last character.
+std::string EpisodeNameOfTitle(std::string_view rawTitle);
+// The type number from the lines of episode.jk (title line first).
+std::int32_t LevelTypeOfLines(const std::vector<std::string>& lines);
+
+// ArchiveName of a package with an episode.jk: type digits, ".", sanitised title, ".rar".
+std::string LevelArchiveName(GameKind game, std::int32_t levelType, std::string_view rawTitle);
+// ArchiveName of a mod: "Mods\" + file name + ".rar".
+std::string ModArchiveName(std::string_view containerFileName);
+
+} // namespace gobshelf

@@ -1,0 +1,70 @@
+// The one reader of GOB/GOO containers. Open reads the header and the whole directory with one
+// read each; a header word, count, record or offset that points beyond the file makes Open fail
+// with a damaged-container error instead of reading out of bounds.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace gobshelf {
+
+struct GobEntry {
+    std::string Name; // bytes of the name field up to the first NUL (all 128 when none)
+    std::int32_t Offset = 0;
+    std::int32_t Length = 0;
+    bool operator==(const GobEntry&) const = default;
+};
+
+enum class GobError {
+    None,
+    CannotOpen, // the file could not be opened or read
+    Damaged,    // header, count or records do not fit in the file
+};
+
+class GobReader {
+public:
+    GobReader() = default;
+    GobReader(const GobReader&) = delete;
+    GobReader& operator=(const GobReader&) = delete;
+    GobReader(GobReader&&) noexcept;
+    GobReader& operator=(GobReader&&) noexcept;
+    ~GobReader();
+
+    // Opens the container for reading and reads its directory. False on failure; Error() and
+    // ErrorText() say why, in words a player understands.
+    bool Open(const std::string& path);
+    GobError Error() const { return error_; }
+    const std::string& ErrorText() const { return errorText_; }
+
+    // All records in directory order.
+    const std::vector<GobEntry>& Entries() const { return entries_; }
+    // The first record whose name begins with prefix, letters compared without regard to case.
+    std::optional<GobEntry> FindEntry(std::string_view prefix) const;
+
+    // The line that starts at the entry's offset; nothing when the offset lies outside the file.
+    std::optional<std::string> ReadFirstLine(const GobEntry& entry);
+    // The lines starting at offset while the position lies before offset + length and before
+    // the end of the file. The last line runs on to its line break even past the entry's end.
+    std::vector<std::string> ReadLines(const GobEntry& entry);
+    std::vector<std::string> ReadLines(std::int32_t offset, std::int32_t length);
+
+    std::int64_t Position() const { return position_; }
+    std::int64_t FileLength() const { return fileLength_; }
+    void Close();
+
+private:
+    std::optional<std::string> ReadLineAt(std::int64_t position);
+
+    std::FILE* file_ = nullptr;
+    std::int64_t fileLength_ = 0;
+    std::int64_t position_ = 0;
+    std::vector<GobEntry> entries_;
+    GobError error_ = GobError::None;
+    std::string errorText_;
+};
+
+} // namespace gobshelf

@@ -1,0 +1,220 @@
+#include "platform/Platform.h"
+#include "text/Text.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace gobshelf::platform {
+
+namespace {
+
+bool StatPath(const std::string& path, struct stat& st) { return ::stat(path.c_str(), &st) == 0; }
+
+} // namespace
+
+std::vector<FolderEntry> ListFolder(const std::string& folder) {
+    std::vector<FolderEntry> out;
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir) return out;
+    while (dirent* d = ::readdir(dir)) {
+        const std::string_view name = d->d_name;
+        if (name == "." || name == "..") continue;
+        FolderEntry e;
+        e.Name = std::string(name);
+        struct stat st {};
+        if (StatPath(JoinPath(folder, name), st)) {
+            e.IsFolder = S_ISDIR(st.st_mode);
+            e.Size = e.IsFolder ? 0 : static_cast<std::uint64_t>(st.st_size);
+        } else {
+            e.IsFolder = d->d_type == DT_DIR;
+        }
+        out.push_back(std::move(e));
+    }
+    ::closedir(dir);
+    return out;
+}
+
+bool FileExists(const std::string& path) {
+    struct stat st {};
+    return !path.empty() && StatPath(path, st) && !S_ISDIR(st.st_mode);
+}
+
+bool FolderExists(const std::string& path) {
+    struct stat st {};
+    return !path.empty() && StatPath(path, st) && S_ISDIR(st.st_mode);
+}
+
+std::optional<std::uint64_t> FileSize(const std::string& path) {
+    struct stat st {};
+    if (!StatPath(path, st) || S_ISDIR(st.st_mode)) return std::nullopt;
+    return static_cast<std::uint64_t>(st.st_size);
+}
+
+char Separator() { return '/'; }
+
+std::string JoinPath(std::string_view folder, std::string_view name) {
+    std::string out(folder);
+    if (!out.empty() && out.back() != '/') out += '/';
+    out += name;
+    return out;
+}
+
+std::string NativeRelative(std::string_view storedName) {
+    std::string out(storedName);
+    for (char& c : out)
+        if (c == '\\') c = '/';
+    return out;
+}
+
+std::optional<std::string> FindChildNoCase(const std::string& folder, std::string_view name) {
+    const std::string exact = JoinPath(folder, name);
+    struct stat st {};
+    if (StatPath(exact, st)) return exact;
+    for (const FolderEntry& e : ListFolder(folder))
+        if (text::IEquals(e.Name, name)) return JoinPath(folder, e.Name);
+    return std::nullopt;
+}
+
+std::string ProgramFolder() {
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return std::filesystem::current_path(ec).string();
+    return exe.parent_path().string();
+}
+
+std::string UserDataFolder() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        return JoinPath(xdg, "gobshelf");
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return JoinPath(JoinPath(home, ".local/share"), "gobshelf");
+    return "/tmp/gobshelf-" + std::to_string(::getuid());
+}
+
+bool IsFolderWritable(const std::string& folder) {
+    return FolderExists(folder) && ::access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
+bool MakeFolder(const std::string& path) {
+    std::error_code ec;
+    std::filesystem::create_directories(path, ec);
+    return FolderExists(path);
+}
+
+bool RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+
+bool RemoveTree(const std::string& path) {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+    return !ec;
+}
+
+bool RenameReplacing(const std::string& from, const std::string& to) {
+    return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+std::optional<std::string> ReadWholeFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::string data;
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        data.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return data;
+}
+
+bool WriteFileAtomic(const std::string& path, std::string_view data, std::string* error) {
+    auto fail = [&](const char* what, const std::string& tmp) {
+        const int saved = errno;
+        if (!tmp.empty()) ::unlink(tmp.c_str());
+        if (error) *error = std::string(what) + " " + path + ": " + std::strerror(saved);
+        return false;
+    };
+    std::string tmp = path + ".XXXXXX";
+    const int fd = ::mkstemp(tmp.data());
+    if (fd < 0) return fail("cannot create a temporary file for", "");
+    std::size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ::close(fd);
+            return fail("cannot write", tmp);
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    ::fchmod(fd, 0644);
+    if (::fsync(fd) != 0 || ::close(fd) != 0) return fail("cannot flush", tmp);
+    if (::rename(tmp.c_str(), path.c_str()) != 0) return fail("cannot replace", tmp);
+    return true;
+}
+
+int RunProcess(const std::vector<std::string>& argv, const std::string& workingFolder,
+               const std::function<void()>& whileWaiting) {
+    if (argv.empty()) return -1;
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+
+    // fork and exec by hand so the child can change its working folder first.
+    int errPipe[2];
+    if (::pipe2(errPipe, O_CLOEXEC) != 0) return -1;
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        ::close(errPipe[0]);
+        ::close(errPipe[1]);
+        return -1;
+    }
+    if (pid == 0) {
+        ::close(errPipe[0]);
+        if (!workingFolder.empty() && ::chdir(workingFolder.c_str()) != 0) {
+            const int e = errno;
+            (void)!::write(errPipe[1], &e, sizeof e);
+            ::_exit(127);
+        }
+        ::execvp(args[0], args.data());
+        const int e = errno;
+        (void)!::write(errPipe[1], &e, sizeof e);
+        ::_exit(127);
+    }
+    ::close(errPipe[1]);
+    int childErr = 0;
+    const bool startFailed = ::read(errPipe[0], &childErr, sizeof childErr) == sizeof childErr;
+    ::close(errPipe[0]);
+
+    int status = 0;
+    for (;;) {
+        const pid_t r = ::waitpid(pid, &status, whileWaiting ? WNOHANG : 0);
+        if (r == pid) break;
+        if (r < 0 && errno != EINTR) return -1;
+        if (r == 0) {
+            whileWaiting();
+            ::poll(nullptr, 0, 10);
+        }
+    }
+    if (startFailed) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string ShortPath(const std::string& path) { return path; }
+
+} // namespace gobshelf::platform

@@ -1,0 +1,35 @@
+// 8-bit text helpers shared by every part of the program. Paths and file contents are
+// byte strings in the system code page; letters are compared as ASCII without regard to case.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace gobshelf::text {
+
+// Removes leading and trailing blanks (spaces).
+std::string_view TrimBlanks(std::string_view s);
+
+char UpperAscii(char c);
+std::string UpperAscii(std::string_view s);
+
+bool IEquals(std::string_view a, std::string_view b);
+bool IStartsWith(std::string_view s, std::string_view prefix);
+// Position of the first case-insensitive occurrence of needle, or npos.
+std::size_t IFind(std::string_view haystack, std::string_view needle);
+// Three-way case-insensitive comparison: <0, 0, >0.
+int ICompare(std::string_view a, std::string_view b);
+
+// Value of the decimal digits in s, read left to right, ignoring every other character.
+// Saturates at INT32_MAX instead of overflowing. Empty or digit-free text gives 0.
+std::int32_t DigitsValue(std::string_view s);
+
+// Case-insensitive wildcard match of a file name against a pattern with '*' and '?'.
+bool MatchesPattern(std::string_view name, std::string_view pattern);
+
+// Text from packages shown to the player: valid UTF-8 passes unchanged, anything else is
+// read as Windows-1252.
+std::string ToDisplayUtf8(std::string_view s);
+
+} // namespace gobshelf::text

@@ -1,0 +1,53 @@
+#include "text/Text.h"
+
+#include <gtest/gtest.h>
+
+namespace gobshelf::text {
+namespace {
+
+TEST(Text, CaseInsensitiveComparisons) {
+    EXPECT_TRUE(IEquals("Episode.JK", "episode.jk"));
+    EXPECT_FALSE(IEquals("episode.jk", "episode.jkx"));
+    EXPECT_TRUE(IStartsWith("episode.jk2", "EPISODE.JK"));
+    EXPECT_EQ(IFind("a TyPe 1", "type"), 2u);
+    EXPECT_EQ(IFind("abc", "x"), std::string_view::npos);
+    EXPECT_LT(ICompare("abc", "ABD"), 0);
+    EXPECT_EQ(ICompare("Mods\\A.rar", "mods\\a.RAR"), 0);
+    EXPECT_LT(ICompare("ab", "abc"), 0);
+    // Bytes above 127 sort after ASCII letters, as unsigned.
+    EXPECT_LT(ICompare("z", "\xE9"), 0);
+}
+
+TEST(Text, TrimAndDigits) {
+    EXPECT_EQ(TrimBlanks("  a b  "), "a b");
+    EXPECT_EQ(TrimBlanks("   "), "");
+    EXPECT_EQ(DigitsValue("MotS 2"), 2);
+    EXPECT_EQ(DigitsValue("J1K2"), 12);
+    EXPECT_EQ(DigitsValue("none"), 0);
+    EXPECT_EQ(DigitsValue("99999999999999"), 2147483647);
+}
+
+TEST(Text, Patterns) {
+    struct Case {
+        const char* name;
+        const char* pattern;
+        bool match;
+    } cases[] = {
+        {"LEVEL.GOO", "*.go*", true}, {"level.gob", "*.go*", true},
+        {"notes.gob.txt", "*.go*", true}, {"readme.txt", "*.go*", false},
+        {"a.rar", "*.*", true},        {"x", "?", true},
+        {"xy", "?", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(MatchesPattern(c.name, c.pattern), c.match) << c.name;
+}
+
+TEST(Text, DisplayText) {
+    EXPECT_EQ(ToDisplayUtf8("plain"), "plain");
+    EXPECT_EQ(ToDisplayUtf8("caf\xC3\xA9"), "caf\xC3\xA9");    // valid UTF-8 kept
+    EXPECT_EQ(ToDisplayUtf8("caf\xE9"), "caf\xC3\xA9");        // Windows-1252 e-acute
+    EXPECT_EQ(ToDisplayUtf8("\x93q\x94"), "\xE2\x80\x9Cq\xE2\x80\x9D"); // curly quotes
+    EXPECT_EQ(ToDisplayUtf8("\xC3"), "\xC3\x83");              // truncated sequence
+}
+
+} // namespace
+} // namespace gobshelf::text
