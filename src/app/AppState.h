@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace gobshelf {
@@ -49,6 +50,8 @@ struct AppState {
     PackageCatalogue Catalogue;            // PackageCatalogue, per game
     InstalledEpisodeLists InstalledEpisodes;
     std::vector<std::string> ResourceIndex;
+    // How often each name (exact, with case) occurs in ResourceIndex: the clash look-up.
+    std::unordered_map<std::string, int> ResourceNameCounts;
 
     int NewPackageCount = 0;
     int ArchiveCount = 0;

@@ -1,8 +1,125 @@
 #include "catalogue/CataloguePass.h"
 
+#include "catalogue/CatalogueFile.h"
+#include "catalogue/CatalogueProgress.h"
+#include "catalogue/CatalogueSort.h"
+#include "catalogue/ExistenceCheck.h"
+#include "catalogue/FolderWalk.h"
+#include "catalogue/GameIndexes.h"
+#include "catalogue/Import.h"
+#include "catalogue/LevelsFolder.h"
+#include "catalogue/RestoreWalk.h"
+#include "platform/Platform.h"
+
 namespace gobshelf {
 
-// Placeholder until the catalogue pass lands: leaves everything as it is.
-CataloguePassReport RunCataloguePass(AppState&, Host&) { return {}; }
+namespace {
+
+struct RoundResult {
+    LeftFileList Left;
+    std::vector<std::string> Problems;
+};
+
+std::string ListingText(AppState& state, Host& host) {
+    std::string text(kListingHeader);
+    text += "\r\n";
+    state.ProgressBase = 0.8;
+    for (GameKind game : kAllGames) {
+        if (game == GameKind::MotS) state.ProgressBase = 0.9;
+        const auto& list = state.Catalogue[GameIndex(game)];
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            PaintListProgress(host, "Writing List", game, state.ProgressBase, i, list.size(), list[i].ArchiveName);
+            text += FormatCatalogueLine(game, list[i]);
+        }
+    }
+    return text;
+}
+
+// One round: import, merge, sort, check, rewrite and restore. The caller repeats it while
+// archives were restored.
+RoundResult RunRound(AppState& state, Host& host, bool mayUnpack, RestoreAttempts& attempts) {
+    RoundResult result;
+    const std::string& levels = state.LevelsFolder;
+    PrepareLevelsFolder(levels, result.Problems);
+
+    const std::string listingPath = ListingPath(levels);
+    std::string error;
+    if (!platform::FileExists(listingPath) &&
+        !platform::WriteFileAtomic(listingPath, std::string(kListingHeader) + "\r\n", &error))
+        result.Problems.push_back("Could not create .listing (" + error + ").");
+
+    for (auto& list : state.Catalogue) list.clear();
+    state.NewPackageCount = 0;
+    state.ArchiveCount = 0;
+    CountNewPackages(state, host);
+    result.Left = ImportNewPackages(state, host);
+
+    // One walk of the levels tree serves the archive count, the existence check and the
+    // restore.
+    const std::vector<TreeEntry> tree = WalkTree(levels, host);
+    CountArchives(state, tree);
+
+    state.ProgressBase = 0.5;
+    std::optional<std::string> listing = platform::ReadWholeFile(listingPath);
+    const bool listingUnreadable = !listing && platform::FileExists(listingPath);
+    if (listingUnreadable)
+        result.Problems.push_back("Could not read .listing; it was left as it is and no archive was restored.");
+    ReadCatalogueFile(listing ? *listing : std::string(), state.Catalogue, host);
+
+    state.ProgressBase = 0.6;
+    host.PaintProgress(0.6, 255, 127, 0, "Bubble Sort");
+    SortCatalogueList(state.Catalogue[GameIndex(GameKind::JK)]);
+    host.PaintProgress(0.6, 127, 0, 255, "Bubble Sort");
+    SortCatalogueList(state.Catalogue[GameIndex(GameKind::MotS)]);
+
+    const ExistingFiles existing(tree);
+    DropMissingArchives(state.Catalogue[GameIndex(GameKind::JK)], GameKind::JK, existing, 0.6, host);
+    state.ProgressBase = 0.7;
+    DropMissingArchives(state.Catalogue[GameIndex(GameKind::MotS)], GameKind::MotS, existing, 0.7, host);
+
+    const std::string text = ListingText(state, host);
+    state.CatalogueComplete = true;
+    state.ExaminedCount = 0;
+    // Without the old catalogue every archive would look unnamed: leave both alone.
+    if (listingUnreadable) return result;
+    if (!platform::WriteFileAtomic(listingPath, text, &error))
+        result.Problems.push_back("Could not write .listing (" + error + ").");
+
+    for (GameKind game : kAllGames)
+        RestoreUnlistedArchives(state, host, tree, GameFolderName(game), mayUnpack, attempts, result.Left);
+    return result;
+}
+
+void TellPlayer(const AppState& state, const CataloguePassReport& report, Host& host) {
+    if (report.LeftFiles.empty() && report.Problems.empty()) return;
+    std::string text;
+    for (const std::string& problem : report.Problems) text += problem + "\n";
+    if (!report.LeftFiles.empty()) {
+        if (!text.empty()) text += "\n";
+        text += "These files were left where they are in the levels folder:\n";
+        for (const LeftFile& f : report.LeftFiles)
+            text += "  " + ShownInLevelsFolder(state.LevelsFolder, f.Path) + ": " + f.Reason + "\n";
+    }
+    host.ShowMessage(text, "Gobshelf");
+}
+
+} // namespace
+
+CataloguePassReport RunCataloguePass(AppState& state, Host& host) {
+    CataloguePassReport report;
+    RestoreAttempts attempts;
+    while (platform::FolderExists(state.LevelsFolder) && report.Rounds < kMaxCatalogueRounds) {
+        ++report.Rounds;
+        RoundResult round = RunRound(state, host, report.Rounds < kMaxCatalogueRounds, attempts);
+        // Each round meets again whatever an earlier one left, so the last one tells all.
+        report.LeftFiles = std::move(round.Left);
+        report.Problems = std::move(round.Problems);
+        if (state.CatalogueComplete) break;
+        state.ProgressBase = 0.0;
+    }
+    ScanInstalledEpisodes(state, host);
+    TellPlayer(state, report, host);
+    return report;
+}
 
 } // namespace gobshelf

@@ -1,9 +1,92 @@
 #include "catalogue/GameIndexes.h"
 
+#include "catalogue/Episode.h"
+#include "catalogue/FolderWalk.h"
+#include "catalogue/GobReader.h"
+#include "platform/Platform.h"
+#include "text/Text.h"
+
+#include <functional>
+#include <optional>
+
 namespace gobshelf {
 
-// Placeholders until the folder indexes land.
-void BuildResourceIndex(AppState&, Host&) {}
-void ScanInstalledEpisodes(AppState&, Host&) {}
+namespace {
+
+const std::string& ExePath(const AppState& state, GameKind game) {
+    return game == GameKind::JK ? state.JKExePath : state.MotSExePath;
+}
+
+// The game's sub-folder (Resource, Episode) whatever its letter case; nothing when the
+// executable or the folder is missing.
+std::optional<std::string> GameSubFolder(const AppState& state, GameKind game, std::string_view name) {
+    const std::string& exe = ExePath(state, game);
+    if (!platform::FileExists(exe)) return std::nullopt;
+    auto folder = platform::FindChildNoCase(GameFolderOf(exe), name);
+    if (!folder || !platform::FolderExists(*folder)) return std::nullopt;
+    return folder;
+}
+
+// Calls visit with the full path and name of every file matching "*" + extension in folder;
+// a matching folder lets pending events run.
+void ForEachContainer(const std::string& folder, std::string_view extension, Host& host,
+                      const std::function<void(const std::string&, const std::string&)>& visit) {
+    const std::string pattern = "*" + std::string(extension);
+    for (const platform::FolderEntry& e : SortedFolderEntries(folder)) {
+        if (!text::MatchesPattern(e.Name, pattern)) continue;
+        if (e.IsFolder) {
+            host.ProcessPendingEvents();
+            continue;
+        }
+        visit(platform::JoinPath(folder, e.Name), e.Name);
+    }
+}
+
+} // namespace
+
+std::string GameFolderOf(const std::string& exePath) {
+    const std::string separators = platform::Separator() == '/' ? "/" : "/\\";
+    const std::size_t last = exePath.find_last_of(separators);
+    if (last == std::string::npos) return {};
+    return last == 0 ? exePath.substr(0, 1) : exePath.substr(0, last);
+}
+
+void BuildResourceIndex(AppState& state, Host& host) {
+    state.ResourceIndex.clear();
+    state.ResourceNameCounts.clear();
+    for (GameKind game : kAllGames) {
+        const auto resource = GameSubFolder(state, game, "Resource");
+        if (!resource) continue;
+        ForEachContainer(*resource, ContainerExtension(game), host,
+                         [&](const std::string& path, const std::string&) {
+                             GobReader reader;
+                             if (!reader.Open(path)) return; // a damaged container adds nothing
+                             for (const GobEntry& entry : reader.Entries()) {
+                                 state.ResourceIndex.push_back(entry.Name);
+                                 ++state.ResourceNameCounts[entry.Name];
+                             }
+                             reader.Close();
+                         });
+    }
+}
+
+void ScanInstalledEpisodes(AppState& state, Host& host) {
+    for (auto& list : state.InstalledEpisodes) list.clear();
+    for (GameKind game : kAllGames) {
+        const auto episode = GameSubFolder(state, game, "Episode");
+        if (!episode) continue;
+        auto& list = state.InstalledEpisodes[GameIndex(game)];
+        ForEachContainer(*episode, ContainerExtension(game), host,
+                         [&](const std::string& path, const std::string& name) {
+                             if (GameOfContainer(name) != game) return;
+                             GobReader reader;
+                             if (!reader.Open(path)) return;
+                             if (const auto entry = reader.FindEntry("episode.jk"))
+                                 if (const auto title = reader.ReadFirstLine(*entry))
+                                     list.push_back({name, EpisodeNameOfTitle(*title)});
+                             reader.Close();
+                         });
+    }
+}
 
 } // namespace gobshelf

@@ -5,9 +5,17 @@
 #include "app/AppState.h"
 #include "app/Host.h"
 
+#include <string>
+
 namespace gobshelf {
 
+// The folder holding a game's executable (no trailing separator; empty for a bare file name).
+std::string GameFolderOf(const std::string& exePath);
+
+// Rebuilds ResourceIndex (Jedi Knight's "Resource\*.gob" containers, then Mysteries of the
+// Sith's "Resource\*.goo") and its look-up ResourceNameCounts.
 void BuildResourceIndex(AppState& state, Host& host);
+// Rebuilds both InstalledEpisodes lists from the games' "Episode" folders.
 void ScanInstalledEpisodes(AppState& state, Host& host);
 
 } // namespace gobshelf

@@ -51,6 +51,11 @@ bool WriteFileAtomic(const std::string& path, std::string_view data, std::string
 // the program could not be started or did not end normally.
 int RunProcess(const std::vector<std::string>& argv, const std::string& workingFolder,
                const std::function<void()>& whileWaiting = {});
+// The same, collecting what the program writes to its standard output (at most outputLimit
+// bytes; the rest is read and discarded so the program never blocks on a full pipe).
+int RunProcessCapture(const std::vector<std::string>& argv, const std::string& workingFolder,
+                      std::string& output, const std::function<void()>& whileWaiting = {},
+                      std::size_t outputLimit = 16u << 20);
 
 // The short (8.3) form of a path where the system has one; the path itself elsewhere.
 std::string ShortPath(const std::string& path);

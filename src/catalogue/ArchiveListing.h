@@ -1,0 +1,32 @@
+// What an archive holds, as the archiver lists it ("l" command: one line per file entry, the
+// unpacked size in decimal, a tab, the name as stored). Used to make sure an archive really
+// holds a container before the container is deleted.
+#pragma once
+
+#include "app/AppState.h"
+#include "app/Host.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace gobshelf {
+
+struct ArchivedFile {
+    std::string Name;
+    std::uint64_t Size = 0;
+    bool operator==(const ArchivedFile&) const = default;
+};
+
+// The entries of the archiver's listing output; lines that do not have the form are skipped.
+std::vector<ArchivedFile> ParseArchiveListing(std::string_view output);
+
+// Runs the (already written) archiver on the archive. Nothing when it fails.
+std::optional<std::vector<ArchivedFile>> ListArchive(const AppState& state, Host& host,
+                                                     const std::string& archivePath);
+
+bool HoldsFile(const std::vector<ArchivedFile>& entries, std::string_view name, std::uint64_t size);
+
+} // namespace gobshelf

@@ -1,0 +1,66 @@
+#include "catalogue/CatalogueFile.h"
+
+#include "catalogue/LevelsFolder.h"
+#include "text/Text.h"
+
+namespace gobshelf {
+
+const std::string_view kListingHeader =
+    "# File_Name                             Episode Name                            Level Type";
+
+std::optional<CatalogueLine> ParseCatalogueLine(std::string_view line) {
+    const std::size_t first = line.find(kFieldSeparator);
+    const std::size_t last = line.rfind(kFieldSeparator);
+    if (first == std::string_view::npos || first == last) return std::nullopt;
+    const std::string_view field3 = line.substr(last + 1);
+
+    CatalogueLine out;
+    if (text::IStartsWith(field3, "MotS")) out.Game = GameKind::MotS;
+    else if (text::IStartsWith(field3, "JK")) out.Game = GameKind::JK;
+    else return std::nullopt;
+
+    out.Entry.ArchiveName = std::string(line.substr(0, first));
+    if (!IsSafeArchiveName(out.Entry.ArchiveName)) return std::nullopt;
+    out.Entry.EpisodeName = std::string(text::TrimBlanks(line.substr(first + 1, last - first - 1)));
+    out.Entry.LevelType = text::DigitsValue(field3);
+    return out;
+}
+
+std::string FormatCatalogueLine(GameKind game, const PackageEntry& entry) {
+    std::string line = entry.ArchiveName;
+    line += kFieldSeparator;
+    // A line break inside a title would split the entry into two lines that do not parse.
+    for (char c : entry.EpisodeName) line += (c == '\r' || c == '\n') ? ' ' : c;
+    line += kFieldSeparator;
+    line += GameFolderName(game);
+    line += std::to_string(entry.LevelType);
+    line += "\r\n";
+    return line;
+}
+
+void ReadCatalogueFile(std::string_view data, PackageCatalogue& lists, Host& host) {
+    // A line ends at LF, with the CR before it dropped; the last line needs no line end.
+    auto nextLine = [&](std::size_t& pos) {
+        const std::size_t lf = data.find('\n', pos);
+        const std::size_t end = lf == std::string_view::npos ? data.size() : lf;
+        std::string_view line = data.substr(pos, end - pos);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        pos = lf == std::string_view::npos ? data.size() : lf + 1;
+        return line;
+    };
+    std::size_t pos = 0;
+    if (pos < data.size()) nextLine(pos); // the header
+    auto& jk = lists[GameIndex(GameKind::JK)];
+    auto& mots = lists[GameIndex(GameKind::MotS)];
+    while (pos < data.size()) {
+        const std::string_view line = nextLine(pos);
+        const double fraction = 0.5 + (static_cast<double>(pos) / static_cast<double>(data.size())) / 10.0;
+        host.PaintProgress(fraction, static_cast<int>(line.size() % 255), static_cast<int>(pos % 255),
+                           static_cast<int>(mots.size() % 255 + jk.size()),
+                           "Processing " + std::string(line));
+        if (auto parsed = ParseCatalogueLine(line))
+            lists[GameIndex(parsed->Game)].push_back(std::move(parsed->Entry));
+    }
+}
+
+} // namespace gobshelf

@@ -1,0 +1,31 @@
+// The catalogue file .listing: a header line, then one line per stored package, Jedi Knight's
+// first: ArchiveName, byte 255, EpisodeName, byte 255, game marker and type digits, CR LF.
+#pragma once
+
+#include "app/Host.h"
+#include "catalogue/PackageTypes.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace gobshelf {
+
+inline constexpr char kFieldSeparator = static_cast<char>(0xFF);
+extern const std::string_view kListingHeader; // the first line, without its line end
+
+struct CatalogueLine {
+    GameKind Game = GameKind::JK;
+    PackageEntry Entry;
+};
+
+// One entry line. Nothing for a line with fewer than two field separators, without a game
+// marker, or whose ArchiveName would lead out of its game folder.
+std::optional<CatalogueLine> ParseCatalogueLine(std::string_view line);
+std::string FormatCatalogueLine(GameKind game, const PackageEntry& entry); // with CR LF
+
+// Appends the entries of a whole catalogue file (header skipped) to the lists, in file
+// order, painting progress per line from fraction 0.5 on.
+void ReadCatalogueFile(std::string_view data, PackageCatalogue& lists, Host& host);
+
+} // namespace gobshelf

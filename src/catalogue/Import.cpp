@@ -1,0 +1,128 @@
+#include "catalogue/Import.h"
+
+#include "catalogue/ArchiveListing.h"
+#include "catalogue/ArchiverTool.h"
+#include "catalogue/Episode.h"
+#include "catalogue/FolderWalk.h"
+#include "catalogue/GobReader.h"
+#include "catalogue/LevelsFolder.h"
+#include "platform/Platform.h"
+#include "text/Text.h"
+
+#include <map>
+
+namespace gobshelf {
+
+namespace {
+
+constexpr std::string_view kDropPattern = "*.go*";
+
+// A container handed to the archiver that reported success; deleted once verified.
+struct Archived {
+    std::string ContainerPath;
+    std::string FileName;
+    std::string ArchivePath;
+    GameKind Game;
+    PackageEntry Entry;
+};
+
+void PaintImportProgress(const AppState& state, Host& host, int handled, const platform::FolderEntry& file) {
+    const std::string_view name = file.Name;
+    const std::string_view extension = name.substr(name.rfind('.'));
+    const int count = state.NewPackageCount;
+    const double share = count > 0 ? static_cast<double>(handled) / (2.0 * count) : 0.0;
+    const int blue = extension.size() >= 4 ? static_cast<unsigned char>(extension[3]) % 255 : 0;
+    host.PaintProgress(state.ProgressBase + share, static_cast<int>(name.size() % 255),
+                       static_cast<int>(file.Size % 255), blue,
+                       "Processing " + std::to_string(handled + 1) + "/" + std::to_string(count) + " files");
+}
+
+} // namespace
+
+void CountNewPackages(AppState& state, Host& host) {
+    state.NewPackageCount = 0;
+    for (const platform::FolderEntry& e : SortedFolderEntries(state.LevelsFolder)) {
+        if (!text::MatchesPattern(e.Name, kDropPattern)) continue;
+        if (e.IsFolder) host.ProcessPendingEvents();
+        else ++state.NewPackageCount;
+    }
+}
+
+LeftFileList ImportNewPackages(AppState& state, Host& host) {
+    LeftFileList left;
+    std::vector<Archived> archived;
+    WriteArchiver(state);
+
+    int handled = 0;
+    for (const platform::FolderEntry& file : SortedFolderEntries(state.LevelsFolder)) {
+        if (!text::MatchesPattern(file.Name, kDropPattern)) continue;
+        if (file.IsFolder) {
+            host.ProcessPendingEvents();
+            continue;
+        }
+        PaintImportProgress(state, host, handled, file);
+        ++handled;
+        const std::string path = platform::JoinPath(state.LevelsFolder, file.Name);
+
+        const std::optional<GameKind> game = GameOfContainer(file.Name);
+        if (!game) {
+            left.push_back({path, "not a GOB or GOO package (only files ending in .gob or .goo are filed)"});
+            continue;
+        }
+        GobReader reader;
+        if (!reader.Open(path)) {
+            left.push_back({path, "could not be read as a package: " + reader.ErrorText()});
+            continue;
+        }
+        const EpisodeInfo info = ReadEpisodeInfo(reader);
+        reader.Close(); // the archiver must find the file closed
+
+        PackageEntry entry;
+        if (info.HasEpisode) {
+            entry.ArchiveName = LevelArchiveName(*game, info.LevelType, info.RawTitle);
+            entry.EpisodeName = info.EpisodeName;
+            entry.LevelType = info.LevelType;
+        } else {
+            entry.ArchiveName = ModArchiveName(file.Name);
+            entry.EpisodeName = file.Name;
+            entry.LevelType = 128;
+        }
+        if (!IsSafeArchiveName(entry.ArchiveName)) {
+            left.push_back({path, "its name cannot be used for an archive in the catalogue"});
+            continue;
+        }
+        const std::string archivePath = ArchivePath(state.LevelsFolder, *game, entry.ArchiveName);
+        const int code = RunArchiver(state, host, PackArguments(archivePath, path));
+        if (code != 0) {
+            left.push_back({path, code < 0 ? std::string("the archiver could not be started")
+                                           : "the archiver failed to store it (exit code " +
+                                                 std::to_string(code) + ")"});
+            continue;
+        }
+        archived.push_back({path, file.Name, archivePath, *game, std::move(entry)});
+    }
+
+    if (handled < state.NewPackageCount)
+        host.ShowMessage(std::to_string(handled) + "/" + std::to_string(state.NewPackageCount), "WHY!?");
+
+    // Listed once per archive: several containers may have gone into one.
+    std::map<std::string, std::optional<std::vector<ArchivedFile>>> listings;
+    for (Archived& a : archived) {
+        auto it = listings.find(a.ArchivePath);
+        if (it == listings.end()) it = listings.emplace(a.ArchivePath, ListArchive(state, host, a.ArchivePath)).first;
+        const std::optional<std::uint64_t> size = platform::FileSize(a.ContainerPath);
+        const std::string archiveShown = ShownInLevelsFolder(state.LevelsFolder, a.ArchivePath);
+        if (!it->second || !size || !HoldsFile(*it->second, a.FileName, *size)) {
+            left.push_back({a.ContainerPath, "kept, because " + archiveShown + " could not be shown to hold it"});
+            continue;
+        }
+        state.Catalogue[GameIndex(a.Game)].push_back(std::move(a.Entry));
+        if (!platform::RemoveFile(a.ContainerPath))
+            left.push_back({a.ContainerPath, "stored in " + archiveShown + ", but could not be removed"});
+    }
+
+    RemoveArchiver(state);
+    return left;
+}
+
+} // namespace gobshelf

@@ -1,0 +1,33 @@
+// Restoring archives the catalogue does not name: every file in the game folders that no entry
+// names is unpacked into the levels folder, where the next round of the pass files it anew.
+// This is how a lost .listing rebuilds itself.
+#pragma once
+
+#include "app/AppState.h"
+#include "app/Host.h"
+#include "catalogue/FolderWalk.h"
+#include "catalogue/LeftFile.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace gobshelf {
+
+// Adds to ArchiveCount the files of the walked tree whose name contains ".rar".
+void CountArchives(AppState& state, const std::vector<TreeEntry>& tree);
+
+// What became of the files unpacked in earlier rounds of one pass, by full path: the reason
+// to give the player should the file still be unnamed when met again.
+using RestoreAttempts = std::map<std::string, std::string>;
+
+// Walks the entries of the levels tree that lie below the game folder gameFolderName ("JK" or
+// "MotS"). A file that no catalogue entry names is unpacked into the levels folder and
+// CatalogueComplete set to false, unless it was unpacked before in this pass (attempts) or
+// mayUnpack is false; such a file is reported in left instead, since unpacking it again
+// would make the pass go round without end.
+void RestoreUnlistedArchives(AppState& state, Host& host, const std::vector<TreeEntry>& tree,
+                             std::string_view gameFolderName, bool mayUnpack, RestoreAttempts& attempts,
+                             LeftFileList& left);
+
+} // namespace gobshelf

@@ -1,0 +1,93 @@
+#include "platform/Platform.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace gobshelf::platform {
+
+int RunProcessCapture(const std::vector<std::string>& argv, const std::string& workingFolder,
+                      std::string& output, const std::function<void()>& whileWaiting,
+                      std::size_t outputLimit) {
+    output.clear();
+    if (argv.empty()) return -1;
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+
+    int outPipe[2];
+    if (::pipe2(outPipe, O_CLOEXEC) != 0) return -1;
+    int errPipe[2];
+    if (::pipe2(errPipe, O_CLOEXEC) != 0) {
+        ::close(outPipe[0]);
+        ::close(outPipe[1]);
+        return -1;
+    }
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        for (int fd : {outPipe[0], outPipe[1], errPipe[0], errPipe[1]}) ::close(fd);
+        return -1;
+    }
+    if (pid == 0) {
+        ::close(outPipe[0]);
+        ::close(errPipe[0]);
+        if (::dup2(outPipe[1], STDOUT_FILENO) < 0 ||
+            (!workingFolder.empty() && ::chdir(workingFolder.c_str()) != 0)) {
+            const int e = errno;
+            (void)!::write(errPipe[1], &e, sizeof e);
+            ::_exit(127);
+        }
+        ::execvp(args[0], args.data());
+        const int e = errno;
+        (void)!::write(errPipe[1], &e, sizeof e);
+        ::_exit(127);
+    }
+    ::close(outPipe[1]);
+    ::close(errPipe[1]);
+    int childErr = 0;
+    const bool startFailed = ::read(errPipe[0], &childErr, sizeof childErr) == sizeof childErr;
+    ::close(errPipe[0]);
+
+    // Read until the child closes its end; waiting for the exit first could deadlock on a
+    // full pipe.
+    char buf[16384];
+    for (;;) {
+        pollfd p{outPipe[0], POLLIN, 0};
+        const int ready = ::poll(&p, 1, whileWaiting ? 10 : -1);
+        if (ready < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        if (ready == 0) {
+            whileWaiting();
+            continue;
+        }
+        const ssize_t n = ::read(outPipe[0], buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR || errno == EAGAIN) continue;
+            break;
+        }
+        if (n == 0) break;
+        const std::size_t room = outputLimit > output.size() ? outputLimit - output.size() : 0;
+        output.append(buf, std::min(room, static_cast<std::size_t>(n)));
+    }
+    ::close(outPipe[0]);
+
+    int status = 0;
+    for (;;) {
+        const pid_t r = ::waitpid(pid, &status, whileWaiting ? WNOHANG : 0);
+        if (r == pid) break;
+        if (r < 0 && errno != EINTR) return -1;
+        if (r == 0) {
+            whileWaiting();
+            ::poll(nullptr, 0, 10);
+        }
+    }
+    if (startFailed) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+} // namespace gobshelf::platform
