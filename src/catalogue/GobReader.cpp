@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <utility>
 
 namespace gobshelf {
@@ -86,6 +87,9 @@ bool GobReader::Open(const std::string& path) {
     Close();
     error_ = GobError::None;
     errorText_.clear();
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec))
+        return Fail(GobError::CannotOpen, "This is a folder, not a container file.");
     errno = 0;
     file_ = std::fopen(path.c_str(), "rb");
     if (!file_) {
