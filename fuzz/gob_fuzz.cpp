@@ -33,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::size_t total = 0;
     for (const GobEntry& e : reader.Entries()) {
-        for (const std::string& line : reader.ReadLines(e)) total += line.size();
+        for (const std::string& line : reader.ReadLines(e))
+            total += line.size();
         if (reader.Position() > reader.FileLength()) __builtin_trap();
         // Offsets and lengths as a caller may keep them, also past the file's end.
         reader.ReadLines(e.Offset + 1, e.Length);

@@ -13,16 +13,17 @@
 
 namespace gobshelf {
 
-// The game of a container file from its extension (last dot, upper-cased): ".GOB" or ".GOO".
+// The game of a container file from the extension of its last path component (from the last
+// dot, letters in any case): ".GOB" or ".GOO"; none for any other file.
 std::optional<GameKind> GameOfContainer(std::string_view fileName);
 
 LevelKind KindOfLevelType(std::int32_t levelType);
 
 // Title and type of one package as read through an open reader.
 struct EpisodeInfo {
-    bool HasEpisode = false;  // the container has an episode.jk entry
-    std::string RawTitle;     // the entry's whole first line
-    std::string EpisodeName;  // the raw title without its first and last character
+    bool HasEpisode = false;      // the container has an episode.jk entry
+    std::string RawTitle;         // the entry's whole first line
+    std::string EpisodeName;      // the raw title without its first and last character
     std::int32_t LevelType = 128; // 0 when episode.jk has no type line
 };
 EpisodeInfo ReadEpisodeInfo(GobReader& reader);

@@ -18,7 +18,8 @@ constexpr std::size_t kNameSize = 128;
 
 std::int32_t WordAt(const char* p) {
     std::uint32_t v = 0;
-    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(p[i]);
+    for (int i = 3; i >= 0; --i)
+        v = (v << 8) | static_cast<unsigned char>(p[i]);
     return static_cast<std::int32_t>(v);
 }
 
@@ -40,11 +41,15 @@ std::int64_t LengthOf(std::FILE* f) {
 #endif
 }
 
-std::string Decimal(std::int64_t v) { return std::to_string(v); }
+std::string Decimal(std::int64_t v) {
+    return std::to_string(v);
+}
 
 } // namespace
 
-GobReader::GobReader(GobReader&& other) noexcept { *this = std::move(other); }
+GobReader::GobReader(GobReader&& other) noexcept {
+    *this = std::move(other);
+}
 
 GobReader& GobReader::operator=(GobReader&& other) noexcept {
     if (this != &other) {
@@ -62,7 +67,9 @@ GobReader& GobReader::operator=(GobReader&& other) noexcept {
     return *this;
 }
 
-GobReader::~GobReader() { Close(); }
+GobReader::~GobReader() {
+    Close();
+}
 
 void GobReader::Close() {
     if (file_) std::fclose(file_);
@@ -139,8 +146,7 @@ bool GobReader::ReadDirectory() {
     const std::int64_t first = recordBase - 4;
     if (first < 0 || first > fileLength_ || count > (fileLength_ - first) / kRecordSize)
         return Fail(GobError::Damaged, std::string(kDamaged) + "its directory of " +
-                                           Decimal(count) +
-                                           " entries does not fit in the file.");
+                                           Decimal(count) + " entries does not fit in the file.");
 
     std::string records(static_cast<std::size_t>(count * kRecordSize), '\0');
     if (ReadAt(first, records.data(), records.size()) != records.size())
@@ -191,7 +197,8 @@ std::size_t GobReader::ReadAt(std::int64_t position, char* out, std::size_t size
 
 int GobReader::NextByte() {
     if (position_ < 0 || position_ >= fileLength_) return EOF;
-    if (inMemory_) return static_cast<unsigned char>(memory_[static_cast<std::size_t>(position_++)]);
+    if (inMemory_)
+        return static_cast<unsigned char>(memory_[static_cast<std::size_t>(position_++)]);
     if (!file_) return EOF;
     if (filePosition_ != position_ && !SeekTo(file_, position_)) return EOF;
     const int c = std::fgetc(file_);
@@ -230,8 +237,8 @@ std::vector<std::string> GobReader::ReadLines(const GobEntry& entry) {
 
 std::vector<std::string> GobReader::ReadLines(std::int32_t offset, std::int32_t length) {
     std::vector<std::string> lines;
-    const std::int64_t end = std::min<std::int64_t>(static_cast<std::int64_t>(offset) + length,
-                                                    fileLength_);
+    const std::int64_t end =
+        std::min<std::int64_t>(static_cast<std::int64_t>(offset) + length, fileLength_);
     std::int64_t at = offset;
     while (at >= 0 && at < end) {
         std::optional<std::string> line = ReadLineAt(at);

@@ -7,10 +7,14 @@ namespace {
 
 std::string_view KindLabel(LevelKind kind) {
     switch (kind) {
-    case LevelKind::Mod: return "mod";
-    case LevelKind::SinglePlayer: return "single";
-    case LevelKind::MultiPlayer: return "multi";
-    case LevelKind::None: break;
+    case LevelKind::Mod:
+        return "mod";
+    case LevelKind::SinglePlayer:
+        return "single";
+    case LevelKind::MultiPlayer:
+        return "multi";
+    case LevelKind::None:
+        break;
     }
     return "none";
 }
@@ -53,7 +57,8 @@ bool ClassifyOne(const std::string& file, std::ostream& out, std::ostream& err) 
     const std::string archive = info.HasEpisode
                                     ? LevelArchiveName(*game, info.LevelType, info.RawTitle)
                                     : ModArchiveName(fileName);
-    const std::string_view episode = info.HasEpisode ? std::string_view(info.EpisodeName) : fileName;
+    const std::string_view episode =
+        info.HasEpisode ? std::string_view(info.EpisodeName) : fileName;
     WriteLine(out, file, GameLabel(*game), std::to_string(info.LevelType),
               KindLabel(KindOfLevelType(info.LevelType)), archive, episode);
     return true;
@@ -66,7 +71,8 @@ int RunClassify(const std::vector<std::string>& operands, std::ostream& out, std
         return kExitError;
     }
     bool all = true;
-    for (const std::string& file : operands) all = ClassifyOne(file, out, err) && all;
+    for (const std::string& file : operands)
+        all = ClassifyOne(file, out, err) && all;
     return all ? kExitOk : kExitSomeFailed;
 }
 

@@ -22,7 +22,9 @@ const CliCommand* FindCommand(std::string_view name) {
     return nullptr;
 }
 
-bool IsHelp(std::string_view arg) { return arg == "--help" || arg == "-h"; }
+bool IsHelp(std::string_view arg) {
+    return arg == "--help" || arg == "-h";
+}
 
 void ProgramHelp(std::ostream& out) {
     out << "Usage: gobshelf-cli COMMAND [ARGUMENTS...]\n"

@@ -62,17 +62,19 @@ TEST(Episode, KindOfEveryTypeRange) {
         {384, LevelKind::Mod},         {998, LevelKind::Mod}, // 998 has bit 7 set
         {1024, LevelKind::None},
     };
-    for (const Case& c : cases) EXPECT_EQ(KindOfLevelType(c.type), c.kind) << c.type;
+    for (const Case& c : cases)
+        EXPECT_EQ(KindOfLevelType(c.type), c.kind) << c.type;
 }
 
 TEST(Episode, EpisodeNameDropsFirstAndLastCharacter) {
     struct Case {
         std::string title, name;
     } cases[] = {
-        {"\"Mos Eisley\"", "Mos Eisley"}, {"\"\"", ""}, {"\"", ""}, {"", ""},
-        {"Plain", "lai"},                 {"\"\xE9t\xE9\"", "\xE9t\xE9"},
+        {"\"Mos Eisley\"", "Mos Eisley"}, {"\"\"", ""}, {"\"", ""}, {"", ""}, {"Plain", "lai"},
+        {"\"\xE9t\xE9\"", "\xE9t\xE9"},
     };
-    for (const Case& c : cases) EXPECT_EQ(EpisodeNameOfTitle(c.title), c.name) << c.title;
+    for (const Case& c : cases)
+        EXPECT_EQ(EpisodeNameOfTitle(c.title), c.name) << c.title;
 }
 
 TEST(Episode, GameFromTheExtension) {
@@ -80,17 +82,14 @@ TEST(Episode, GameFromTheExtension) {
         std::string file;
         std::optional<GameKind> game;
     } cases[] = {
-        {"X.GOB", GameKind::JK},
-        {"level.goo", GameKind::MotS},
-        {"Mixed.Gob", GameKind::JK},
-        {"dir/a.b/LEVEL.GOO", GameKind::MotS},
-        {"notes.gob.txt", std::nullopt},
-        {"gob", std::nullopt},
-        {"a.gobx", std::nullopt},
-        {"old.gob/readme", std::nullopt},
+        {"X.GOB", GameKind::JK},         {"level.goo", GameKind::MotS},
+        {"Mixed.Gob", GameKind::JK},     {"dir/a.b/LEVEL.GOO", GameKind::MotS},
+        {"notes.gob.txt", std::nullopt}, {"gob", std::nullopt},
+        {"a.gobx", std::nullopt},        {"old.gob/readme", std::nullopt},
         {".goo", GameKind::MotS},
     };
-    for (const Case& c : cases) EXPECT_EQ(GameOfContainer(c.file), c.game) << c.file;
+    for (const Case& c : cases)
+        EXPECT_EQ(GameOfContainer(c.file), c.game) << c.file;
 }
 
 TEST(Episode, ArchiveNames) {
@@ -119,17 +118,22 @@ TEST(Episode, ReadFromContainers) {
         std::string bytes;
         EpisodeInfo info;
     } cases[] = {
-        {"level", BuildGob({{"a.jkl", "x"}, {"Episode.jk", EpisodeJk("Mos Eisley & Co's", "2")}}),
+        {"level",
+         BuildGob({{"a.jkl", "x"}, {"Episode.jk", EpisodeJk("Mos Eisley & Co's", "2")}}),
          {true, "\"Mos Eisley & Co's\"", "Mos Eisley & Co's", 2}},
         {"mod", BuildGob({{"cog\\x.cog", "TYPE 1\r\n"}}), {false, "", "", 128}},
-        {"no type line", BuildGob({{"episode.jk", "\"T\"\r\nSEQ 1\r\nend\r\n"}}),
+        {"no type line",
+         BuildGob({{"episode.jk", "\"T\"\r\nSEQ 1\r\nend\r\n"}}),
          {true, "\"T\"", "T", 0}},
         // The search ends with the entry: the next entry's type line is not taken.
-        {"type line only after the entry", BuildGob({{"episode.jk", "\"T\"\r\n"}, {"x", "TYPE 1\r\n"}}),
+        {"type line only after the entry",
+         BuildGob({{"episode.jk", "\"T\"\r\n"}, {"x", "TYPE 1\r\n"}}),
          {true, "\"T\"", "T", 0}},
-        {"title line is the type line", BuildGob({{"episode.jk", EpisodeJk("Prototype 9", "1")}}),
+        {"title line is the type line",
+         BuildGob({{"episode.jk", EpisodeJk("Prototype 9", "1")}}),
          {true, "\"Prototype 9\"", "Prototype 9", 0}},
-        {"empty entry", BuildGob({{"episode.jk", ""}, {"x", "TYPE 3 here"}}),
+        {"empty entry",
+         BuildGob({{"episode.jk", ""}, {"x", "TYPE 3 here"}}),
          {true, "TYPE 3 here", "YPE 3 her", 3}},
     };
     for (const Case& c : cases) {

@@ -34,7 +34,8 @@ struct BothReaders {
 
 std::vector<std::string> Names(const GobReader& r) {
     std::vector<std::string> names;
-    for (const GobEntry& e : r.Entries()) names.push_back(e.Name);
+    for (const GobEntry& e : r.Entries())
+        names.push_back(e.Name);
     return names;
 }
 
@@ -121,9 +122,8 @@ TEST(GobReader, CountOfZeroOrLessIsAnEmptyDirectory) {
 
 TEST(GobReader, FindEntryTakesTheFirstCaseInsensitivePrefixMatch) {
     GobReader r;
-    ASSERT_TRUE(r.OpenMemory(BuildGob({{"jkl\\episode.jk", "1"},
-                                       {"Episode.JKbak", "2"},
-                                       {"episode.jk", "3"}})));
+    ASSERT_TRUE(r.OpenMemory(
+        BuildGob({{"jkl\\episode.jk", "1"}, {"Episode.JKbak", "2"}, {"episode.jk", "3"}})));
     const std::optional<GobEntry> e = r.FindEntry("episode.jk");
     ASSERT_TRUE(e);
     EXPECT_EQ(e->Name, "Episode.JKbak");
@@ -142,19 +142,80 @@ TEST(GobReader, RefusesContainersThatPointOutsideTheFile) {
     } cases[] = {
         {"no bytes", ""},
         {"header cut short", good.substr(0, 11)},
-        {"directory position past the end", [&] { auto b = good; SetWord(b, 8, 5000); return b; }()},
-        {"directory position negative", [&] { auto b = good; SetWord(b, 8, 0xFFFFFFF0u); return b; }()},
-        {"count word cut off", [&] { auto b = good.substr(0, 12); SetWord(b, 8, 10); return b; }()},
-        {"huge count", [&] { auto b = good; SetWord(b, 12, 0x7FFFFFFF); return b; }()},
-        {"one record too many", [&] { auto b = good; SetWord(b, 12, 3); return b; }()},
-        {"record base below 4", [&] { auto b = good; SetWord(b, 4, 0); return b; }()},
-        {"record base negative", [&] { auto b = good; SetWord(b, 4, 0x80000000u); return b; }()},
-        {"record base past the end", [&] { auto b = good; SetWord(b, 4, 0x7FFFFFFF); return b; }()},
-        {"data offset past the end", [&] { auto b = good; SetWord(b, rec1, 100000); return b; }()},
-        {"data offset negative", [&] { auto b = good; SetWord(b, rec1, 0xFFFFFFFFu); return b; }()},
-        {"data runs past the end", [&] { auto b = good; SetWord(b, rec1 + 4, 3); return b; }()},
-        {"length negative", [&] { auto b = good; SetWord(b, rec1 + 4, 0x80000000u); return b; }()},
-        {"offset plus length overflows", [&] {
+        {"directory position past the end",
+         [&] {
+             auto b = good;
+             SetWord(b, 8, 5000);
+             return b;
+         }()},
+        {"directory position negative",
+         [&] {
+             auto b = good;
+             SetWord(b, 8, 0xFFFFFFF0u);
+             return b;
+         }()},
+        {"count word cut off",
+         [&] {
+             auto b = good.substr(0, 12);
+             SetWord(b, 8, 10);
+             return b;
+         }()},
+        {"huge count",
+         [&] {
+             auto b = good;
+             SetWord(b, 12, 0x7FFFFFFF);
+             return b;
+         }()},
+        {"one record too many",
+         [&] {
+             auto b = good;
+             SetWord(b, 12, 3);
+             return b;
+         }()},
+        {"record base below 4",
+         [&] {
+             auto b = good;
+             SetWord(b, 4, 0);
+             return b;
+         }()},
+        {"record base negative",
+         [&] {
+             auto b = good;
+             SetWord(b, 4, 0x80000000u);
+             return b;
+         }()},
+        {"record base past the end",
+         [&] {
+             auto b = good;
+             SetWord(b, 4, 0x7FFFFFFF);
+             return b;
+         }()},
+        {"data offset past the end",
+         [&] {
+             auto b = good;
+             SetWord(b, rec1, 100000);
+             return b;
+         }()},
+        {"data offset negative",
+         [&] {
+             auto b = good;
+             SetWord(b, rec1, 0xFFFFFFFFu);
+             return b;
+         }()},
+        {"data runs past the end",
+         [&] {
+             auto b = good;
+             SetWord(b, rec1 + 4, 3);
+             return b;
+         }()},
+        {"length negative",
+         [&] {
+             auto b = good;
+             SetWord(b, rec1 + 4, 0x80000000u);
+             return b;
+         }()},
+        {"offset plus length overflows",
+         [&] {
              auto b = good;
              SetWord(b, rec1, 0x7FFFFFF0u);
              SetWord(b, rec1 + 4, 0x7FFFFFF0u);

@@ -35,13 +35,16 @@ RunResult RunCli(const std::vector<std::string>& args, const std::string& cwd = 
     std::vector<std::string> argv = {GOBSHELF_CLI_EXE};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> cargv;
-    for (std::string& a : argv) cargv.push_back(a.data());
+    for (std::string& a : argv)
+        cargv.push_back(a.data());
     cargv.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
     RunResult r;
     // posix_spawn has no working-folder action on this libc; change around the call instead.
     char* previous = getcwd(nullptr, 0);
@@ -63,7 +66,9 @@ RunResult RunCli(const std::vector<std::string>& args, const std::string& cwd = 
     return r;
 }
 
-std::size_t LineCount(const std::string& s) { return static_cast<std::size_t>(std::count(s.begin(), s.end(), '\n')); }
+std::size_t LineCount(const std::string& s) {
+    return static_cast<std::size_t>(std::count(s.begin(), s.end(), '\n'));
+}
 
 TEST(Cli, GobListsRealContainers) {
     RunResult r = RunCli({"gob", kFixtures + "threefiles.gob"});
@@ -116,10 +121,10 @@ TEST(Cli, ClassifyReportsEveryFile) {
     dir.WriteFile("notes.gob.txt", "text");
     const std::string junk = kFixtures + "test-vfs-container-corrupt__res__junk.gob";
 
-    const RunResult r = RunCli({"classify", "jk.GOB", "mots.goo", "multi.gob", "odd.goo",
-                                "mymod.gob", "notes.gob.txt", junk,
-                                kFixtures + "sample-vfs__episode__test1.gob"},
-                               dir.Path());
+    const RunResult r =
+        RunCli({"classify", "jk.GOB", "mots.goo", "multi.gob", "odd.goo", "mymod.gob",
+                "notes.gob.txt", junk, kFixtures + "sample-vfs__episode__test1.gob"},
+               dir.Path());
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out,
               "jk.GOB\tJK\t1\tsingle\t1.Mos_Eisley_and_Cos.rar\tMos Eisley & Co's\n"
