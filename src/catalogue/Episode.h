@@ -9,28 +9,33 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace gobshelf {
 
-// The game of a container file from its extension (last dot, upper-cased): ".GOB" or ".GOO".
+// The game of a container file from the extension of its last path component (from the last
+// dot, letters in any case): ".GOB" or ".GOO"; none for any other file.
 std::optional<GameKind> GameOfContainer(std::string_view fileName);
 
 LevelKind KindOfLevelType(std::int32_t levelType);
 
 // Title and type of one package as read through an open reader.
 struct EpisodeInfo {
-    bool HasEpisode = false;  // the container has an episode.jk entry
-    std::string RawTitle;     // the entry's whole first line
-    std::string EpisodeName;  // the raw title without its first and last character
-    std::int32_t LevelType = 128;
+    bool HasEpisode = false;      // the container has an episode.jk entry
+    std::string RawTitle;         // the entry's whole first line
+    std::string EpisodeName;      // the raw title without its first and last character
+    std::int32_t LevelType = 128; // 0 when episode.jk has no type line
 };
 EpisodeInfo ReadEpisodeInfo(GobReader& reader);
 
-// The display name: the raw title without its first and last character.
+// The display name: the raw title without its first and last character (empty when shorter
+// than two characters).
 std::string EpisodeNameOfTitle(std::string_view rawTitle);
 // The type number from the lines of episode.jk (title line first).
 std::int32_t LevelTypeOfLines(const std::vector<std::string>& lines);
 
+// The raw title as it goes into an archive name: the steps differ between the games.
+std::string SanitisedTitle(GameKind game, std::string_view rawTitle);
 // ArchiveName of a package with an episode.jk: type digits, ".", sanitised title, ".rar".
 std::string LevelArchiveName(GameKind game, std::int32_t levelType, std::string_view rawTitle);
 // ArchiveName of a mod: "Mods\" + file name + ".rar".

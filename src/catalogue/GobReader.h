@@ -1,6 +1,10 @@
 // The one reader of GOB/GOO containers. Open reads the header and the whole directory with one
 // read each; a header word, count, record or offset that points beyond the file makes Open fail
 // with a damaged-container error instead of reading out of bounds.
+//
+// Entry text is read as lines. CR LF, a lone LF and a lone CR each end a line (the break is not
+// part of the line): packages come from many editors, and a title or TYPE line must not swallow
+// the next line because its editor wrote a different break.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +41,9 @@ public:
     // Opens the container for reading and reads its directory. False on failure; Error() and
     // ErrorText() say why, in words a player understands.
     bool Open(const std::string& path);
+    // The same over container bytes held in memory (a fuzzer, a copy already read).
+    bool OpenMemory(std::string bytes);
+    bool IsOpen() const { return file_ != nullptr || inMemory_; }
     GobError Error() const { return error_; }
     const std::string& ErrorText() const { return errorText_; }
 
@@ -57,9 +64,17 @@ public:
     void Close();
 
 private:
+    bool ReadDirectory();
+    bool Fail(GobError error, std::string text);
+    // Reads up to size bytes at position into out; the count actually read.
+    std::size_t ReadAt(std::int64_t position, char* out, std::size_t size);
+    int NextByte(); // the byte at position_ (advancing it), or EOF
     std::optional<std::string> ReadLineAt(std::int64_t position);
 
     std::FILE* file_ = nullptr;
+    std::int64_t filePosition_ = 0; // where the stdio stream stands, to skip needless seeks
+    bool inMemory_ = false;
+    std::string memory_;
     std::int64_t fileLength_ = 0;
     std::int64_t position_ = 0;
     std::vector<GobEntry> entries_;

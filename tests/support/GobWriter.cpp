@@ -14,6 +14,8 @@ void PutWord(std::string& out, std::size_t at, std::uint32_t v) {
 
 } // namespace
 
+void SetWord(std::string& bytes, std::size_t at, std::uint32_t value) { PutWord(bytes, at, value); }
+
 std::string BuildGobAt(const std::vector<GobFileEntry>& entries, std::uint32_t recordBase,
                        std::uint32_t directoryPosition) {
     if (recordBase < 4) throw std::invalid_argument("record base below 4");

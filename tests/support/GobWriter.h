@@ -21,6 +21,9 @@ std::string BuildGob(const std::vector<GobFileEntry>& entries);
 std::string BuildGobAt(const std::vector<GobFileEntry>& entries, std::uint32_t recordBase,
                        std::uint32_t directoryPosition);
 
+// Overwrites (or appends) a 32-bit little-endian word at position at: for damaged headers.
+void SetWord(std::string& bytes, std::size_t at, std::uint32_t value);
+
 // An episode.jk: the quoted title line, a TYPE line, and one level line, CR LF line ends.
 std::string EpisodeJk(std::string_view title, std::string_view typeValue);
 

@@ -1,0 +1,102 @@
+#include "catalogue/Episode.h"
+#include "cli/Cli.h"
+
+namespace gobshelf::cli {
+
+namespace {
+
+std::string_view KindLabel(LevelKind kind) {
+    switch (kind) {
+    case LevelKind::Mod:
+        return "mod";
+    case LevelKind::SinglePlayer:
+        return "single";
+    case LevelKind::MultiPlayer:
+        return "multi";
+    case LevelKind::None:
+        break;
+    }
+    return "none";
+}
+
+std::string_view BaseName(std::string_view path) {
+    const std::size_t slash = path.find_last_of("/\\");
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+void WriteLine(std::ostream& out, std::string_view file, std::string_view game,
+               std::string_view type, std::string_view kind, std::string_view archive,
+               std::string_view episode) {
+    std::string line;
+    for (std::string_view field : {file, game, type, kind, archive, episode}) {
+        if (!line.empty()) line += '\t';
+        line += field;
+    }
+    line += '\n';
+    WriteBytes(out, line);
+}
+
+// One line per file; a file that is no package gets "-" fields and a reason on err.
+bool ClassifyOne(const std::string& file, std::ostream& out, std::ostream& err) {
+    const std::optional<GameKind> game = GameOfContainer(file);
+    std::string problem;
+    GobReader reader;
+    if (!game)
+        problem = "not a package: its extension is neither .GOB nor .GOO.";
+    else if (!reader.Open(file))
+        problem = reader.ErrorText();
+    if (!problem.empty()) {
+        WriteLine(out, file, "-", "-", "-", "-", "-");
+        ReportError(err, file + ": " + problem);
+        return false;
+    }
+
+    const EpisodeInfo info = ReadEpisodeInfo(reader);
+    reader.Close();
+    const std::string_view fileName = BaseName(file);
+    const std::string archive = info.HasEpisode
+                                    ? LevelArchiveName(*game, info.LevelType, info.RawTitle)
+                                    : ModArchiveName(fileName);
+    const std::string_view episode =
+        info.HasEpisode ? std::string_view(info.EpisodeName) : fileName;
+    WriteLine(out, file, GameLabel(*game), std::to_string(info.LevelType),
+              KindLabel(KindOfLevelType(info.LevelType)), archive, episode);
+    return true;
+}
+
+int RunClassify(const std::vector<std::string>& operands, std::ostream& out, std::ostream& err) {
+    if (operands.empty()) {
+        ReportError(err, "classify: give one or more package files; try \"gobshelf-cli classify "
+                         "--help\".");
+        return kExitError;
+    }
+    bool all = true;
+    for (const std::string& file : operands)
+        all = ClassifyOne(file, out, err) && all;
+    return all ? kExitOk : kExitSomeFailed;
+}
+
+} // namespace
+
+const CliCommand kClassifyCommand{
+    "classify",
+    "show how Gobshelf would file each package",
+    "Usage: gobshelf-cli classify FILE...\n"
+    "\n"
+    "Prints one line per FILE, in the order given:\n"
+    "  FILE<TAB>GAME<TAB>LEVELTYPE<TAB>KIND<TAB>ARCHIVENAME<TAB>EPISODENAME\n"
+    "GAME is JK (.GOB) or MotS (.GOO). LEVELTYPE is the number from the TYPE line of the\n"
+    "package's episode.jk, 128 when it has none. KIND is mod, single, multi or none (shown in\n"
+    "no group). ARCHIVENAME is the archive the package is stored in, relative to the game's\n"
+    "folder (Mods\\FILENAME.rar for a mod). EPISODENAME is the title without its quotes, or the\n"
+    "file name for a mod. Titles are printed as the bytes stored in the package.\n"
+    "\n"
+    "A file that is no package (another extension, unreadable or damaged) gets \"-\" in the five\n"
+    "fields after FILE, and one line on standard error says why.\n"
+    "\n"
+    "Exit status: 0 when every file was classified, 1 when some were not, 2 when the\n"
+    "arguments are wrong.\n",
+    RunClassify,
+};
+
+} // namespace gobshelf::cli

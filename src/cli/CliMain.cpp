@@ -1,0 +1,111 @@
+#include "cli/Cli.h"
+
+#include <algorithm>
+#include <array>
+#include <iostream>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+namespace gobshelf::cli {
+
+namespace {
+
+// Add a command here and in Cli.h; the help and the dispatch follow from this table.
+const std::array<const CliCommand*, 2> kCommands = {&kGobCommand, &kClassifyCommand};
+
+const CliCommand* FindCommand(std::string_view name) {
+    for (const CliCommand* c : kCommands)
+        if (c->Name == name) return c;
+    return nullptr;
+}
+
+bool IsHelp(std::string_view arg) {
+    return arg == "--help" || arg == "-h";
+}
+
+void ProgramHelp(std::ostream& out) {
+    out << "Usage: gobshelf-cli COMMAND [ARGUMENTS...]\n"
+           "       gobshelf-cli COMMAND --help\n"
+           "\n"
+           "Looks inside Jedi Knight (.GOB) and Mysteries of the Sith (.GOO) packages the way\n"
+           "Gobshelf does.\n"
+           "\n"
+           "Commands:\n";
+    for (const CliCommand* c : kCommands) {
+        std::string name(c->Name);
+        name.resize(std::max<std::size_t>(name.size() + 2, 12), ' ');
+        out << "  " << name << c->Summary << "\n";
+    }
+    out << "\n"
+           "Put \"--\" before file names that begin with \"-\".\n";
+}
+
+} // namespace
+
+void ReportError(std::ostream& err, std::string_view what) {
+    err << "gobshelf-cli: ";
+    WriteBytes(err, what);
+    err << "\n";
+}
+
+int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (args.empty()) {
+        ReportError(err, "no command given; try \"gobshelf-cli --help\".");
+        return kExitError;
+    }
+    if (IsHelp(args[0]) || args[0] == "help") {
+        if (args.size() > 1) {
+            if (const CliCommand* c = FindCommand(args[1])) {
+                WriteBytes(out, c->Help);
+                return kExitOk;
+            }
+            ReportError(err, "unknown command \"" + args[1] + "\"; try \"gobshelf-cli --help\".");
+            return kExitError;
+        }
+        ProgramHelp(out);
+        return kExitOk;
+    }
+    const CliCommand* command = FindCommand(args[0]);
+    if (!command) {
+        ReportError(err, "unknown command \"" + args[0] + "\"; try \"gobshelf-cli --help\".");
+        return kExitError;
+    }
+
+    std::vector<std::string> operands;
+    bool optionsEnded = false;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (!optionsEnded && a == "--") {
+            optionsEnded = true;
+        } else if (!optionsEnded && IsHelp(a)) {
+            WriteBytes(out, command->Help);
+            return kExitOk;
+        } else if (!optionsEnded && a.size() > 1 && a[0] == '-') {
+            ReportError(err, std::string(command->Name) + ": unknown option \"" + a +
+                                 "\"; try \"gobshelf-cli " + std::string(command->Name) +
+                                 " --help\".");
+            return kExitError;
+        } else {
+            operands.push_back(a);
+        }
+    }
+    return command->Run(operands, out, err);
+}
+
+} // namespace gobshelf::cli
+
+int main(int argc, char** argv) {
+#ifdef _WIN32
+    // Names and titles go out as the bytes stored in the package, line ends as plain LF.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+#endif
+    std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const int status = gobshelf::cli::RunCli(args, std::cout, std::cerr);
+    std::cout.flush();
+    if (!std::cout) return gobshelf::cli::kExitError; // output lost (a full disk, a closed pipe)
+    return status;
+}
