@@ -1,0 +1,291 @@
+#include "catalogue/ArchiverTool.h"
+#include "catalogue/CatalogueFile.h"
+#include "catalogue/CataloguePass.h"
+#include "catalogue/LevelsFolder.h"
+#include "catalogue/ArchiverForTests.h"
+#include "platform/Platform.h"
+#include "support/GobWriter.h"
+#include "support/RecordingHost.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+namespace gobshelf {
+namespace {
+
+using testing::BuildGob;
+using testing::EpisodeJk;
+using testing::ReadFileBytes;
+
+const std::string S(1, kFieldSeparator);
+const std::string Header = std::string(kListingHeader) + "\r\n";
+
+std::string Package(std::string_view title, std::string_view type, std::string_view extra = "") {
+    return BuildGob({{"episode.jk", EpisodeJk(title, type)}, {"jkl\\level.jkl", std::string(extra) + "level"}});
+}
+
+class CataloguePassTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directories(root.Join("levels"));
+        std::filesystem::create_directories(root.Join("data"));
+        state.LevelsFolder = root.Join("levels");
+        state.DataFolder = root.Join("data");
+        state.ArchiverImage = testing::ArchiverForTests();
+    }
+
+    std::string Levels(std::string_view relative) const { return root.Join("levels/" + std::string(relative)); }
+    std::string Drop(std::string_view name, std::string_view bytes) const {
+        return root.WriteFile("levels/" + std::string(name), bytes);
+    }
+    bool Exists(std::string_view relative) const { return std::filesystem::exists(Levels(relative)); }
+    std::string Listing() const { return ReadFileBytes(Levels(".listing")); }
+
+    // The bytes of one file of an archive, unpacked with the archiver into a fresh folder.
+    std::string Unpacked(std::string_view archive, std::string_view name) {
+        testing::TempDir out;
+        testing::RecordingHost quiet;
+        WriteArchiver(state);
+        const int code = RunArchiver(state, quiet, UnpackArguments(Levels(archive)), out.Path());
+        RemoveArchiver(state);
+        EXPECT_EQ(code, 0) << archive;
+        const std::string path = out.Join(std::string(name));
+        return std::filesystem::exists(path) ? ReadFileBytes(path) : "(missing)";
+    }
+
+    static void ExpectSaneProgress(const testing::RecordingHost& host) {
+        for (const auto& p : host.Paints) {
+            EXPECT_TRUE(std::isfinite(p.Fraction)) << p.Caption;
+            EXPECT_GE(p.Fraction, 0.0) << p.Caption;
+            EXPECT_LE(p.Fraction, 1.0) << p.Caption;
+        }
+    }
+
+    testing::TempDir root;
+    AppState state;
+    testing::RecordingHost host;
+};
+
+// The packages of a typical drop; the expected catalogue after the first pass.
+struct DroppedSet {
+    std::string Mos = Package("Mos Eisley & Co's", "1");
+    std::string Arena = Package("Arena", "2");
+    std::string Sith = Package("Sith's Way & Co", "1");
+    std::string Mod = BuildGob({{"cog\\force.cog", "cog"}});
+    std::string Twin1 = Package("Twin!", "1", "first");
+    std::string Twin2 = Package("Twin?", "1", "second");
+};
+
+const std::string kExpectedListing = Header +
+                                     "1.Mos_Eisley_and_Cos.rar" + S + "Mos Eisley & Co's" + S + "JK1\r\n" +
+                                     "1.Twin_.rar" + S + "Twin!" + S + "JK1\r\n" +
+                                     "2.Arena.rar" + S + "Arena" + S + "JK2\r\n" +
+                                     "Mods\\mymod.gob.rar" + S + "mymod.gob" + S + "JK128\r\n" +
+                                     "1.Sith_s_Way___Co.rar" + S + "Sith's Way & Co" + S + "MotS1\r\n";
+
+class DroppedPackagesTest : public CataloguePassTest {
+protected:
+    void DropAll() {
+        Drop("MosEisley.GOB", set.Mos);
+        Drop("arena.gob", set.Arena);
+        Drop("sith.goo", set.Sith);
+        Drop("mymod.gob", set.Mod);
+        Drop("twin1.gob", set.Twin1);
+        Drop("twin2.gob", set.Twin2);
+        Drop("notes.gob.txt", "just notes");
+        Drop("broken.gob", "GOB \x10\x00\x00\x00\xff\xff\xff\x7f");
+    }
+    DroppedSet set;
+};
+
+TEST_F(DroppedPackagesTest, FilesDroppedPackagesAndWritesTheCatalogue) {
+    DropAll();
+    // A line of the old catalogue under another letter case: the imported package wins.
+    root.WriteFile("levels/.listing", Header + "2.ARENA.rar" + S + "Old Arena" + S + "JK4\r\n");
+
+    const CataloguePassReport report = RunCataloguePass(state, host);
+
+    EXPECT_EQ(Listing(), kExpectedListing);
+    EXPECT_EQ(ReadFileBytes(Levels("readme.txt")),
+              "Place all newly downloaded and extracted GOBs and GOOs here.\r\n"
+              "Not in any of the subfolders but in this folder here.\r\n");
+    EXPECT_EQ(state.Catalogue[GameIndex(GameKind::JK)].size(), 4u);
+    EXPECT_EQ(state.Catalogue[GameIndex(GameKind::JK)][2], (PackageEntry{"2.Arena.rar", "Arena", 2}));
+    EXPECT_EQ(state.Catalogue[GameIndex(GameKind::MotS)],
+              (std::vector<PackageEntry>{{"1.Sith_s_Way___Co.rar", "Sith's Way & Co", 1}}));
+
+    // The dropped containers are gone, and their archives hold them byte for byte.
+    for (const char* gone : {"MosEisley.GOB", "arena.gob", "sith.goo", "mymod.gob", "twin1.gob", "twin2.gob"})
+        EXPECT_FALSE(Exists(gone)) << gone;
+    EXPECT_EQ(Unpacked("JK/1.Mos_Eisley_and_Cos.rar", "MosEisley.GOB"), set.Mos);
+    EXPECT_EQ(Unpacked("JK/2.Arena.rar", "arena.gob"), set.Arena);
+    EXPECT_EQ(Unpacked("MotS/1.Sith_s_Way___Co.rar", "sith.goo"), set.Sith);
+    EXPECT_EQ(Unpacked("JK/Mods/mymod.gob.rar", "mymod.gob"), set.Mod);
+    EXPECT_EQ(Unpacked("JK/1.Twin_.rar", "twin1.gob"), set.Twin1);
+    EXPECT_EQ(Unpacked("JK/1.Twin_.rar", "twin2.gob"), set.Twin2);
+    EXPECT_TRUE(std::filesystem::is_directory(Levels("MotS/Mods")));
+
+    // What was not filed stays where it was, and the player hears of it once.
+    EXPECT_TRUE(Exists("notes.gob.txt"));
+    EXPECT_TRUE(Exists("broken.gob"));
+    EXPECT_FALSE(Exists("JK/Mods/broken.gob.rar")); // a damaged container is no mod
+    ASSERT_EQ(report.LeftFiles.size(), 2u);
+    EXPECT_EQ(report.LeftFiles[0].Path, Levels("broken.gob"));
+    EXPECT_EQ(report.LeftFiles[1].Path, Levels("notes.gob.txt"));
+    ASSERT_EQ(host.Messages.size(), 1u);
+    EXPECT_NE(host.Messages[0].Text.find("notes.gob.txt"), std::string::npos);
+    EXPECT_NE(host.Messages[0].Text.find("broken.gob"), std::string::npos);
+    EXPECT_EQ(report.Rounds, 1);
+
+    EXPECT_EQ(host.CountPaints("Processing 1/8 files"), 1);
+    EXPECT_EQ(host.CountPaints("Processing 8/8 files"), 1);
+    EXPECT_EQ(host.CountPaints("Bubble Sort"), 2);
+    EXPECT_EQ(host.CountPaints("Writing List"), 5);
+    ExpectSaneProgress(host);
+}
+
+TEST_F(DroppedPackagesTest, LostListingIsRebuiltFromTheArchives) {
+    DropAll();
+    RunCataloguePass(state, host);
+    ASSERT_EQ(Listing(), kExpectedListing);
+
+    std::filesystem::remove(Levels(".listing"));
+    state.ProgressBase = 0.0; // as the refresh button sets it
+    testing::RecordingHost rebuild;
+    const CataloguePassReport report = RunCataloguePass(state, rebuild);
+    EXPECT_EQ(report.Rounds, 2); // unpack everything, then file it again
+    EXPECT_EQ(Listing(), kExpectedListing);
+    EXPECT_EQ(rebuild.CountPaints("Updating "), 5);
+    for (const char* gone : {"MosEisley.GOB", "arena.gob", "sith.goo", "mymod.gob", "twin1.gob", "twin2.gob"})
+        EXPECT_FALSE(Exists(gone)) << gone;
+    EXPECT_EQ(Unpacked("JK/1.Twin_.rar", "twin2.gob"), set.Twin2);
+    ExpectSaneProgress(rebuild);
+
+    // Now everything is listed: one round, nothing unpacked.
+    testing::RecordingHost settled;
+    state.ProgressBase = 0.0;
+    EXPECT_EQ(RunCataloguePass(state, settled).Rounds, 1);
+    EXPECT_EQ(settled.CountPaints("Updating "), 0);
+    EXPECT_EQ(Listing(), kExpectedListing);
+}
+
+TEST_F(DroppedPackagesTest, ArchiveMissingFromTheCatalogueIsRestored) {
+    DropAll();
+    RunCataloguePass(state, host);
+    // Take the arena's line out, and its archive out of the game folder to a place of its own.
+    std::string listing = Listing();
+    const std::string arenaLine = "2.Arena.rar" + S + "Arena" + S + "JK2\r\n";
+    listing.erase(listing.find(arenaLine), arenaLine.size());
+    root.WriteFile("levels/.listing", listing);
+    std::filesystem::create_directories(Levels("MotS/old"));
+    std::filesystem::rename(Levels("JK/2.Arena.rar"), Levels("MotS/old/2.Arena.rar"));
+
+    testing::RecordingHost again;
+    state.ProgressBase = 0.0;
+    const CataloguePassReport report = RunCataloguePass(state, again);
+    EXPECT_EQ(report.Rounds, 2);
+    EXPECT_EQ(again.CountPaints("Updating "), 1);
+    EXPECT_FALSE(Exists("arena.gob"));
+    EXPECT_EQ(Unpacked("JK/2.Arena.rar", "arena.gob"), set.Arena);
+    EXPECT_TRUE(Exists("MotS/old/2.Arena.rar")); // the unpacked archive stays where it was
+    EXPECT_EQ(Listing(), kExpectedListing);
+}
+
+TEST_F(CataloguePassTest, CountMismatchAsksWhy) {
+    Drop("a.gob", Package("A", "1"));
+    Drop("b.gob", Package("B", "1"));
+    std::filesystem::create_directories(Levels("stuff.gob")); // a folder the walks meet
+    // Between the counting walk and the import, b.gob goes away.
+    bool removed = false;
+    host.OnEvents = [&] {
+        if (!removed) removed = std::filesystem::remove(Levels("b.gob"));
+    };
+    RunCataloguePass(state, host);
+    ASSERT_TRUE(removed);
+    ASSERT_FALSE(host.Messages.empty());
+    EXPECT_EQ(host.Messages[0].Text, "1/2");
+    EXPECT_EQ(host.Messages[0].Title, "WHY!?");
+    EXPECT_EQ(Listing(), Header + "1.A.rar" + S + "A" + S + "JK1\r\n");
+}
+
+TEST_F(CataloguePassTest, FilesThatKeepComingBackEndTheRepetition) {
+    // A file that is no archive, and an archive under a name the catalogue never gives.
+    root.WriteFile("levels/JK/notes.txt", "not an archive");
+    const std::string cool = Package("Cool Map", "1");
+    Drop("coolmap.gob", cool);
+    WriteArchiver(state);
+    ASSERT_EQ(RunArchiver(state, host, PackArguments(Levels("JK/coolmap.rar"), Levels("coolmap.gob"))), 0);
+    RemoveArchiver(state);
+    std::filesystem::remove(Levels("coolmap.gob"));
+
+    const CataloguePassReport report = RunCataloguePass(state, host);
+    EXPECT_EQ(report.Rounds, 2);
+    EXPECT_EQ(host.CountPaints("Updating "), 2); // each unpacked once, not once per round
+    EXPECT_EQ(Listing(), Header + "1.Cool_Map.rar" + S + "Cool Map" + S + "JK1\r\n");
+    EXPECT_EQ(Unpacked("JK/1.Cool_Map.rar", "coolmap.gob"), cool);
+    EXPECT_TRUE(Exists("JK/notes.txt"));
+    EXPECT_TRUE(Exists("JK/coolmap.rar"));
+    ASSERT_EQ(report.LeftFiles.size(), 2u);
+    EXPECT_EQ(report.LeftFiles[0].Path, Levels("JK/coolmap.rar"));
+    EXPECT_EQ(report.LeftFiles[1].Path, Levels("JK/notes.txt"));
+    EXPECT_EQ(host.Messages.size(), 1u);
+}
+
+TEST_F(CataloguePassTest, RepetitionIsBoundedWhenNewFilesKeepAppearing) {
+    // Every time events run, another unnamed file turns up in the game folder.
+    int made = 0;
+    host.OnEvents = [&] { root.WriteFile("levels/JK/junk" + std::to_string(made++) + ".txt", "junk"); };
+    std::filesystem::create_directories(Levels("JK/sub")); // so the walk lets events run
+    const CataloguePassReport report = RunCataloguePass(state, host);
+    EXPECT_EQ(report.Rounds, kMaxCatalogueRounds);
+    EXPECT_FALSE(report.LeftFiles.empty());
+    ExpectSaneProgress(host); // no ".rar" file at all: the restore's shares stay finite
+}
+
+TEST_F(CataloguePassTest, NothingIsDeletedUnlessTheArchiveHoldsIt) {
+    // An archiver that claims success and stores nothing.
+    static constexpr std::string_view liar = "#!/bin/sh\nexit 0\n";
+    state.ArchiverImage = {reinterpret_cast<const unsigned char*>(liar.data()), liar.size()};
+    const std::string bytes = Package("Kept", "1");
+    Drop("kept.gob", bytes);
+    const CataloguePassReport report = RunCataloguePass(state, host);
+    EXPECT_EQ(ReadFileBytes(Levels("kept.gob")), bytes);
+    ASSERT_EQ(report.LeftFiles.size(), 1u);
+    EXPECT_EQ(report.LeftFiles[0].Path, Levels("kept.gob"));
+    EXPECT_EQ(Listing(), Header);
+}
+
+TEST_F(CataloguePassTest, FailedArchiverRunLeavesTheFile) {
+    root.WriteFile("levels/JK/Mods", "a file where the mods folder belongs");
+    const std::string bytes = BuildGob({{"cog\\x.cog", "x"}});
+    Drop("mod.gob", bytes);
+    const CataloguePassReport report = RunCataloguePass(state, host);
+    EXPECT_EQ(ReadFileBytes(Levels("mod.gob")), bytes);
+    // The stray file in the game folder is reported too: it is no archive.
+    ASSERT_EQ(report.LeftFiles.size(), 2u);
+    EXPECT_EQ(report.LeftFiles[0].Path, Levels("mod.gob"));
+    EXPECT_EQ(report.LeftFiles[1].Path, Levels("JK/Mods"));
+    EXPECT_FALSE(report.Problems.empty()); // the folder could not be made
+    EXPECT_EQ(host.Messages.size(), 1u);
+}
+
+TEST_F(CataloguePassTest, MissingLevelsFolderOnlyScansInstalledEpisodes) {
+    state.LevelsFolder = root.Join("no such folder");
+    state.JKExePath = root.WriteFile("jk/JK.EXE", "MZ");
+    root.WriteFile("jk/Episode/jk1.gob", Package("Installed", "1"));
+    state.Catalogue[GameIndex(GameKind::JK)] = {{"1.Kept.rar", "Kept", 1}};
+
+    const CataloguePassReport report = RunCataloguePass(state, host);
+    EXPECT_EQ(report.Rounds, 0);
+    EXPECT_FALSE(std::filesystem::exists(state.LevelsFolder));
+    EXPECT_EQ(state.Catalogue[GameIndex(GameKind::JK)], (std::vector<PackageEntry>{{"1.Kept.rar", "Kept", 1}}));
+    EXPECT_EQ(state.InstalledEpisodes[GameIndex(GameKind::JK)],
+              (std::vector<InstalledEpisode>{{"jk1.gob", "Installed"}}));
+    EXPECT_TRUE(host.Messages.empty());
+}
+
+} // namespace
+} // namespace gobshelf
