@@ -19,6 +19,8 @@ struct CliCommand {
     std::string_view Summary; // one line in the program's help
     std::string_view Help;    // the full text shown by "gobshelf-cli NAME --help"
     int (*Run)(const std::vector<std::string>& operands, std::ostream& out, std::ostream& err);
+    // The command reads its own options ("--levels DIR"): the dispatcher passes them on.
+    bool TakesOptions = false;
 };
 
 // Writes bytes as they are, without any re-encoding.
@@ -31,6 +33,8 @@ void ReportError(std::ostream& err, std::string_view what);
 
 extern const CliCommand kGobCommand;
 extern const CliCommand kClassifyCommand;
+extern const CliCommand kRefreshCommand;
+extern const CliCommand kListCommand;
 
 // The whole program behind main, with the streams passed in.
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

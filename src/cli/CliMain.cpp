@@ -14,7 +14,8 @@ namespace gobshelf::cli {
 namespace {
 
 // Add a command here and in Cli.h; the help and the dispatch follow from this table.
-const std::array<const CliCommand*, 2> kCommands = {&kGobCommand, &kClassifyCommand};
+const std::array<const CliCommand*, 4> kCommands = {&kGobCommand, &kClassifyCommand,
+                                                    &kRefreshCommand, &kListCommand};
 
 const CliCommand* FindCommand(std::string_view name) {
     for (const CliCommand* c : kCommands)
@@ -83,7 +84,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         } else if (!optionsEnded && IsHelp(a)) {
             WriteBytes(out, command->Help);
             return kExitOk;
-        } else if (!optionsEnded && a.size() > 1 && a[0] == '-') {
+        } else if (!optionsEnded && a.size() > 1 && a[0] == '-' && !command->TakesOptions) {
             ReportError(err, std::string(command->Name) + ": unknown option \"" + a +
                                  "\"; try \"gobshelf-cli " + std::string(command->Name) +
                                  " --help\".");

@@ -1,0 +1,77 @@
+#include "cli/CliCatalogue.h"
+
+#include "catalogue/Episode.h"
+#include "cli/Cli.h"
+
+namespace gobshelf::cli {
+
+namespace {
+
+std::string_view KindName(LevelKind kind) {
+    switch (kind) {
+    case LevelKind::Mod: return "mod";
+    case LevelKind::SinglePlayer: return "single";
+    case LevelKind::MultiPlayer: return "multi";
+    case LevelKind::None: break;
+    }
+    return "none";
+}
+
+void WriteFields(std::ostream& out, std::initializer_list<std::string_view> fields) {
+    std::string line;
+    for (std::string_view field : fields) {
+        if (!line.empty()) line += '\t';
+        line += field;
+    }
+    line += '\n';
+    WriteBytes(out, line);
+}
+
+} // namespace
+
+std::optional<CatalogueOptions> ParseCatalogueOptions(std::string_view command,
+                                                      const std::vector<std::string>& args,
+                                                      bool withGames, std::ostream& err) {
+    const std::string tryHelp = "; try \"gobshelf-cli " + std::string(command) + " --help\".";
+    CatalogueOptions options;
+    bool levelsGiven = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        std::string* target = nullptr;
+        if (a == "--levels") target = &options.Levels;
+        else if (withGames && a == "--jk") target = &options.JKExe;
+        else if (withGames && a == "--mots") target = &options.MotSExe;
+        if (!target) {
+            ReportError(err, std::string(command) +
+                                 (a.starts_with("-") ? ": unknown option \"" : ": unexpected \"") + a +
+                                 "\"" + tryHelp);
+            return std::nullopt;
+        }
+        if (i + 1 >= args.size() || args[i + 1].empty()) {
+            ReportError(err, std::string(command) + ": " + a + " needs a path" + tryHelp);
+            return std::nullopt;
+        }
+        *target = args[++i];
+        if (target == &options.Levels) levelsGiven = true;
+    }
+    if (!levelsGiven) {
+        ReportError(err, std::string(command) + ": give the levels folder with --levels DIR" + tryHelp);
+        return std::nullopt;
+    }
+    return options;
+}
+
+void PrintCatalogue(std::ostream& out, const PackageCatalogue& catalogue) {
+    for (GameKind game : kAllGames)
+        for (const PackageEntry& e : catalogue[GameIndex(game)])
+            WriteFields(out, {GameLabel(game), KindName(KindOfLevelType(e.LevelType)), e.ArchiveName,
+                              e.EpisodeName, std::to_string(e.LevelType)});
+}
+
+void PrintInstalledEpisodes(std::ostream& out, const InstalledEpisodeLists& installed) {
+    for (GameKind game : kAllGames)
+        for (const InstalledEpisode& e : installed[GameIndex(game)])
+            WriteFields(out, {"INSTALLED", GameLabel(game), e.FileName, e.EpisodeName});
+}
+
+} // namespace gobshelf::cli

@@ -1,0 +1,52 @@
+#include "catalogue/CatalogueFile.h"
+#include "catalogue/LevelsFolder.h"
+#include "cli/Cli.h"
+#include "cli/CliCatalogue.h"
+#include "platform/Platform.h"
+
+namespace gobshelf::cli {
+
+namespace {
+
+int RunList(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    const auto options = ParseCatalogueOptions("list", args, false, err);
+    if (!options) return kExitError;
+    if (!platform::FolderExists(options->Levels)) {
+        ReportError(err, "list: the levels folder " + options->Levels + " does not exist.");
+        return kExitError;
+    }
+    const std::string path = ListingPath(options->Levels);
+    PackageCatalogue catalogue;
+    if (platform::FileExists(path)) {
+        const std::optional<std::string> data = platform::ReadWholeFile(path);
+        if (!data) {
+            ReportError(err, "list: could not read " + path + ".");
+            return kExitError;
+        }
+        NullHost quiet;
+        ReadCatalogueFile(*data, catalogue, quiet);
+    }
+    PrintCatalogue(out, catalogue);
+    return kExitOk;
+}
+
+} // namespace
+
+const CliCommand kListCommand{
+    "list",
+    "print the catalogue as .listing holds it, changing nothing",
+    "Usage: gobshelf-cli list --levels DIR\n"
+    "\n"
+    "Prints the packages the catalogue file DIR/.listing records, one line per entry in the\n"
+    "file's order, Jedi Knight's first:\n"
+    "  GAME<TAB>KIND<TAB>ARCHIVENAME<TAB>EPISODENAME<TAB>LEVELTYPE\n"
+    "GAME is JK or MotS; KIND is mod, single, multi or none; ARCHIVENAME is the archive's path\n"
+    "below DIR/JK or DIR/MotS, with backslashes as stored. Lines of the file that cannot be read\n"
+    "are left out. Nothing is written. A folder without .listing lists nothing.\n"
+    "\n"
+    "Exit status: 0, or 2 when DIR is missing or .listing cannot be read.\n",
+    RunList,
+    true,
+};
+
+} // namespace gobshelf::cli

@@ -1,0 +1,108 @@
+#include "app/AppState.h"
+#include "catalogue/CataloguePass.h"
+#include "cli/Cli.h"
+#include "cli/CliCatalogue.h"
+#include "platform/Platform.h"
+
+#include <filesystem>
+#include <random>
+
+namespace gobshelf::cli {
+
+namespace {
+
+// A fresh folder for the archiver's file, removed again on the way out: the program's own
+// folder may not be writable.
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        std::error_code ec;
+        const auto base = std::filesystem::temp_directory_path(ec);
+        std::random_device random;
+        for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+            const auto candidate = base / ("gobshelf-cli-" + std::to_string(random()));
+            if (std::filesystem::create_directory(candidate, ec)) path_ = candidate.string();
+        }
+    }
+    ~ScratchFolder() {
+        if (!path_.empty()) platform::RemoveTree(path_);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// Until the terminal progress line is available: messages on err, no progress.
+class MessageHost : public NullHost {
+public:
+    explicit MessageHost(std::ostream& err) : err_(err) {}
+    void ShowMessage(const std::string& text, const std::string& title) override {
+        WriteBytes(err_, title + ": " + text + (text.ends_with('\n') ? "" : "\n"));
+    }
+
+private:
+    std::ostream& err_;
+};
+
+int RunRefresh(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    const auto options = ParseCatalogueOptions("refresh", args, true, err);
+    if (!options) return kExitError;
+    const bool levelsExist = platform::FolderExists(options->Levels);
+    if (!levelsExist)
+        ReportError(err, "refresh: the levels folder " + options->Levels +
+                             " does not exist; only the installed episodes were read.");
+
+    ScratchFolder scratch;
+    if (scratch.Path().empty()) {
+        ReportError(err, "refresh: could not make a temporary folder for the archiver.");
+        return kExitError;
+    }
+    AppState state;
+    state.LevelsFolder = options->Levels;
+    state.JKExePath = options->JKExe;
+    state.MotSExePath = options->MotSExe;
+    state.DataFolder = scratch.Path();
+    state.ProgressBase = 0.0;
+
+    MessageHost host(err);
+    host.ShowLoading(0.0);
+    const CataloguePassReport report = RunCataloguePass(state, host);
+    host.HideLoading();
+
+    PrintCatalogue(out, state.Catalogue);
+    PrintInstalledEpisodes(out, state.InstalledEpisodes);
+    if (!levelsExist) return kExitError;
+    return report.LeftFiles.empty() ? kExitOk : kExitSomeFailed;
+}
+
+} // namespace
+
+const CliCommand kRefreshCommand{
+    "refresh",
+    "file dropped packages away and bring .listing up to date",
+    "Usage: gobshelf-cli refresh --levels DIR [--jk EXE] [--mots EXE]\n"
+    "\n"
+    "Runs the whole catalogue pass on the levels folder DIR, as the desktop program does at\n"
+    "its start: GOB and GOO files dropped into DIR are packed into archives under DIR/JK,\n"
+    "DIR/JK/Mods, DIR/MotS or DIR/MotS/Mods and deleted once their archive holds them;\n"
+    "DIR/.listing is merged, sorted and rewritten; archives it does not name are unpacked and\n"
+    "filed again. EXE are the games' executables (JK.EXE, JKM.EXE), whose Episode folders are\n"
+    "read for the installed episodes.\n"
+    "\n"
+    "Then prints the catalogue, one line per entry in list order, Jedi Knight's first:\n"
+    "  GAME<TAB>KIND<TAB>ARCHIVENAME<TAB>EPISODENAME<TAB>LEVELTYPE\n"
+    "and one line per installed episode:\n"
+    "  INSTALLED<TAB>GAME<TAB>FILENAME<TAB>EPISODENAME\n"
+    "GAME is JK or MotS; KIND is mod, single, multi or none. Files that could not be filed\n"
+    "stay where they are and are reported on standard error, with the reason.\n"
+    "\n"
+    "Exit status: 0; 1 when some file was left in place; 2 when DIR does not exist or the\n"
+    "arguments are wrong.\n",
+    RunRefresh,
+    true,
+};
+
+} // namespace gobshelf::cli
