@@ -49,7 +49,9 @@ void ProgressDisplay::PaintProgress(double fraction, int red, int green, int blu
     captionColour_ = CaptionWhite;
 }
 
-void ProgressDisplay::HideLoading() { shown_ = false; }
+void ProgressDisplay::HideLoading() {
+    shown_ = false;
+}
 
 void ProgressDisplay::DrawRun(int y, int from, int to, Rgb colour) {
     const int left = std::max(std::min(from, to), 0);

@@ -11,7 +11,9 @@ namespace {
 
 constexpr int BarCells = 20;
 
-bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+bool IsContinuationByte(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
 
 // The first `count` code points of UTF-8 text.
 std::string_view FirstCharacters(std::string_view utf8, std::size_t count) {

@@ -40,7 +40,9 @@ void LoadingForm::CentreOnScreen() {
     move(frame.topLeft());
 }
 
-void LoadingForm::RepaintNow() { ui_->picture->repaint(); }
+void LoadingForm::RepaintNow() {
+    ui_->picture->repaint();
+}
 
 void LoadingForm::closeEvent(QCloseEvent* event) {
     if (event->spontaneous())

@@ -47,7 +47,9 @@ void QtHost::HideLoading() {
     }
 }
 
-void QtHost::ProcessPendingEvents() { QCoreApplication::processEvents(); }
+void QtHost::ProcessPendingEvents() {
+    QCoreApplication::processEvents();
+}
 
 void QtHost::ShowMessage(const std::string& text, const std::string& title) {
     QMessageBox box(QMessageBox::Information, DisplayText(title), DisplayText(text),

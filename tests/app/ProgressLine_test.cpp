@@ -41,8 +41,8 @@ TEST(ProgressLine, CaptionsCannotBreakOrSteerTheLine) {
     EXPECT_EQ(TerminalLineText("two\r\nlines\n\nhere\ttab"), "two lines here tab");
     EXPECT_EQ(TerminalLineText("esc\x1b[2Jbell\x07"), "esc?[2Jbell?");
     // U+009B is a one-character escape introducer on some terminals.
-    EXPECT_EQ(TerminalLineText("c1\xC2\x9B" "31m"), "c1?31m");
-    EXPECT_EQ(TerminalLineText("Mus\xE9" "e"), "Mus\xC3\xA9" "e");
+    EXPECT_EQ(TerminalLineText(std::string("c1\xC2\x9B") + "31m"), "c1?31m");
+    EXPECT_EQ(TerminalLineText(std::string("Mus\xE9") + "e"), std::string("Mus\xC3\xA9") + "e");
 }
 
 } // namespace

@@ -24,10 +24,13 @@ QWidget* VisibleLoadingForm() {
 
 QImage RenderedArea(QWidget* form) {
     auto* area = form->findChild<QWidget*>(QStringLiteral("picture"));
-    return area == nullptr ? QImage() : area->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    return area == nullptr ? QImage()
+                           : area->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
-QRgb AsQRgb(Rgb p) { return qRgb(p.Red, p.Green, p.Blue); }
+QRgb AsQRgb(Rgb p) {
+    return qRgb(p.Red, p.Green, p.Blue);
+}
 
 } // namespace
 
@@ -62,7 +65,7 @@ void LoadingTest::showsTheCoreImageWithTheCaptionCentredOnScreen() {
     const QImage shown = RenderedArea(form);
     QCOMPARE(shown.size(), QSize(ProgressDisplay::Width, ProgressDisplay::Height));
     // Places away from the caption: bar rows below it, and the far right of its rows.
-    const QPoint probes[] = {{0, 32}, {30, 24}, {59, 20}, {60, 31}, {61, 16}, {100, 0},
+    const QPoint probes[] = {{0, 32},   {30, 24},  {59, 20},  {60, 31}, {61, 16},  {100, 0},
                              {120, 24}, {149, 18}, {150, 24}, {151, 8}, {170, 16}, {199, 24}};
     for (const QPoint& p : probes) {
         QCOMPARE(QString::number(shown.pixel(p), 16),
@@ -92,13 +95,15 @@ void LoadingTest::hideClosesTheWindowAndTheNextShowStartsBlank() {
     // "Loading..." is drawn at the top left in a light colour on the dark area.
     int lit = 0;
     for (int y = 2; y < 20; ++y)
-        for (int x = 2; x < 100; ++x) lit += qGray(shown.pixel(x, y)) > 128 ? 1 : 0;
+        for (int x = 2; x < 100; ++x)
+            lit += qGray(shown.pixel(x, y)) > 128 ? 1 : 0;
     QVERIFY2(lit > 20, qPrintable(QString::number(lit)));
     auto* area = form->findChild<QWidget*>(QStringLiteral("picture"));
     // A fixed-width caption font with Fixedsys-wide characters (fixedPitch() is not reliable:
     // some monospaced families do not declare it).
     const QFontMetrics metrics(area->font());
-    QCOMPARE(metrics.horizontalAdvance(QLatin1Char('i')), metrics.horizontalAdvance(QLatin1Char('M')));
+    QCOMPARE(metrics.horizontalAdvance(QLatin1Char('i')),
+             metrics.horizontalAdvance(QLatin1Char('M')));
     QVERIFY(metrics.horizontalAdvance(QLatin1Char('M')) <= 8);
     host.HideLoading();
 }
@@ -118,9 +123,10 @@ void LoadingTest::messageHasOneOkButtonAndDecodedText() {
         box->button(QMessageBox::Ok)->click();
     });
     poll.start(10);
-    host.ShowMessage("Mus\xE9" "e.gob", "WHY!?");
+    // "\xE9" is e-acute in Windows-1252; the box shows it decoded.
+    host.ShowMessage(std::string("Mus\xE9") + "e.gob", "WHY!?");
     QCOMPARE(seenTitle, QStringLiteral("WHY!?"));
-    QCOMPARE(seenText, QString::fromUtf8("Mus\xC3\xA9" "e.gob"));
+    QCOMPARE(seenText, QString::fromUtf8("Mus\xC3\xA9") + QStringLiteral("e.gob"));
     QCOMPARE(buttons, 1);
 }
 
