@@ -1,24 +1,60 @@
 #include "ui/QtHost.h"
 
+#include "text/Text.h"
+#include "ui/LoadingForm.h"
+
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <QString>
 
 namespace gobshelf::ui {
 
+namespace {
+
+QString DisplayText(const std::string& s) {
+    return QString::fromStdString(text::ToDisplayUtf8(s));
+}
+
+} // namespace
+
 QtHost::QtHost() = default;
 QtHost::~QtHost() = default;
 
-// The loading window is drawn by LoadingForm once it lands; until then these show nothing.
-void QtHost::ShowLoading(double) { ProcessPendingEvents(); }
-void QtHost::PaintProgress(double, int, int, int, const std::string&) {}
-void QtHost::HideLoading() {}
+void QtHost::ShowLoading(double start) {
+    if (progress_.IsShown()) return;
+    progress_.ShowLoading(start);
+    loadingForm_ = std::make_unique<LoadingForm>(progress_);
+    loadingForm_->CentreOnScreen();
+    loadingForm_->show();
+    loadingForm_->RepaintNow();
+    ProcessPendingEvents();
+}
 
-void QtHost::ProcessPendingEvents() { QCoreApplication::processEvents(); }
+void QtHost::PaintProgress(double fraction, int red, int green, int blue,
+                           const std::string& caption) {
+    if (!progress_.IsShown()) return;
+    progress_.PaintProgress(fraction, red, green, blue, caption);
+    // Long work calls this between steps without returning to the event loop, so the bar is
+    // painted at once rather than scheduled.
+    loadingForm_->RepaintNow();
+}
+
+void QtHost::HideLoading() {
+    progress_.HideLoading();
+    if (loadingForm_) {
+        loadingForm_->hide();
+        loadingForm_.reset();
+    }
+}
+
+void QtHost::ProcessPendingEvents() {
+    QCoreApplication::processEvents();
+}
 
 void QtHost::ShowMessage(const std::string& text, const std::string& title) {
-    QMessageBox::information(mainWindow_, QString::fromLocal8Bit(title.c_str()),
-                             QString::fromLocal8Bit(text.c_str()));
+    QMessageBox box(QMessageBox::Information, DisplayText(title), DisplayText(text),
+                    QMessageBox::Ok, mainWindow_);
+    box.exec();
 }
 
 } // namespace gobshelf::ui

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/Host.h"
+#include "app/ProgressDisplay.h"
 
 #include <memory>
 
@@ -9,6 +10,9 @@ class QWidget;
 
 namespace gobshelf::ui {
 
+class LoadingForm;
+
+// Create it after the QApplication and destroy it before.
 class QtHost : public Host {
 public:
     QtHost();
@@ -25,6 +29,8 @@ public:
 
 private:
     QWidget* mainWindow_ = nullptr;
+    ProgressDisplay progress_;
+    std::unique_ptr<LoadingForm> loadingForm_; // exists while progress_ is shown
 };
 
 } // namespace gobshelf::ui

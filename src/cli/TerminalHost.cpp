@@ -1,0 +1,95 @@
+#include "cli/TerminalHost.h"
+
+#include "app/ProgressLine.h"
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <sys/ioctl.h>
+#include <unistd.h>
+#endif
+
+namespace gobshelf::cli {
+
+namespace {
+
+constexpr int DefaultColumns = 80;
+
+bool IsTerminal(std::FILE* file) {
+#ifdef _WIN32
+    return _isatty(_fileno(file)) != 0;
+#else
+    return isatty(fileno(file)) != 0;
+#endif
+}
+
+} // namespace
+
+TerminalHost::TerminalHost() : TerminalHost(stderr, IsTerminal(stderr)) {}
+
+TerminalHost::TerminalHost(std::FILE* out, bool showProgress, int columns)
+    : out_(out), showProgress_(showProgress), columns_(columns) {}
+
+// A program that ends (or throws) with the bar open leaves a clean line behind.
+TerminalHost::~TerminalHost() {
+    Clear();
+}
+
+int TerminalHost::Columns() const {
+    if (columns_ > 0) return columns_;
+#ifndef _WIN32
+    winsize size{};
+    if (ioctl(fileno(out_), TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+#endif
+    return DefaultColumns;
+}
+
+void TerminalHost::ShowLoading(double start) {
+    if (progress_.IsShown()) return;
+    progress_.ShowLoading(start);
+    Draw();
+}
+
+void TerminalHost::PaintProgress(double fraction, int red, int green, int blue,
+                                 const std::string& caption) {
+    if (!progress_.IsShown()) return;
+    progress_.PaintProgress(fraction, red, green, blue, caption);
+    Draw();
+}
+
+void TerminalHost::HideLoading() {
+    progress_.HideLoading();
+    Clear();
+}
+
+void TerminalHost::ShowMessage(const std::string& text, const std::string& title) {
+    Clear();
+    std::fprintf(out_, "%s: %s\n", TerminalLineText(title).c_str(), TerminalLineText(text).c_str());
+    if (progress_.IsShown()) Draw();
+    std::fflush(out_);
+}
+
+void TerminalHost::Draw() {
+    if (!showProgress_ || !progress_.IsShown()) return;
+    const double fraction = static_cast<double>(progress_.BarEnd()) / ProgressDisplay::Width;
+    std::string line = RenderProgressLine(fraction, progress_.Caption(), Columns());
+    if (line == drawnLine_ && drawnColumns_ > 0) return;
+    const std::size_t columns = TerminalColumns(line);
+    std::string output = "\r" + line;
+    // Blank what is left of a longer previous line.
+    if (drawnColumns_ > columns) output.append(drawnColumns_ - columns, ' ');
+    std::fputs(output.c_str(), out_);
+    std::fflush(out_);
+    drawnLine_ = std::move(line);
+    drawnColumns_ = columns;
+}
+
+void TerminalHost::Clear() {
+    if (drawnColumns_ == 0) return;
+    std::fputs(("\r" + std::string(drawnColumns_, ' ') + "\r").c_str(), out_);
+    std::fflush(out_);
+    drawnLine_.clear();
+    drawnColumns_ = 0;
+}
+
+} // namespace gobshelf::cli

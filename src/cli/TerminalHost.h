@@ -1,0 +1,46 @@
+// The command line's Host: the progress bar as one line on stderr, redrawn in place, when
+// stderr is a terminal; nothing at all when it is not (a pipe, a file, a script's log).
+// Messages always go to stderr, one line each.
+#pragma once
+
+#include "app/Host.h"
+#include "app/ProgressDisplay.h"
+
+#include <cstdio>
+#include <string>
+
+namespace gobshelf::cli {
+
+class TerminalHost : public Host {
+public:
+    // Writes to stderr; shows progress only when stderr is a terminal.
+    TerminalHost();
+    // Writes to out; shows progress when showProgress is set, at a width of `columns`
+    // characters or, when columns is 0, the terminal's width.
+    TerminalHost(std::FILE* out, bool showProgress, int columns = 0);
+    ~TerminalHost() override;
+
+    void ShowLoading(double start) override;
+    void PaintProgress(double fraction, int red, int green, int blue,
+                       const std::string& caption) override;
+    void HideLoading() override;
+    void ProcessPendingEvents() override {}
+    // Prints "title: text" on one line, above the progress line when one is shown.
+    void ShowMessage(const std::string& text, const std::string& title) override;
+
+private:
+    void Draw();
+    void Clear();
+    int Columns() const;
+
+    std::FILE* out_;
+    bool showProgress_;
+    int columns_;
+    // The same bar state as the loading window, so the line follows its rules (nothing while
+    // closed, a second open keeps the bar).
+    ProgressDisplay progress_;
+    std::string drawnLine_;
+    std::size_t drawnColumns_ = 0;
+};
+
+} // namespace gobshelf::cli

@@ -1,0 +1,54 @@
+#include "ui/LoadingForm.h"
+
+#include "ui_LoadingForm.h"
+
+#include <QCloseEvent>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace gobshelf::ui {
+
+QFont CaptionFont(const QFont& designed) {
+    if (QFontInfo(designed).family().compare(QStringLiteral("Fixedsys"), Qt::CaseInsensitive) == 0)
+        return designed;
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    for (int pixels = 15; pixels > 8; --pixels) {
+        font.setPixelSize(pixels);
+        if (QFontMetrics(font).horizontalAdvance(QLatin1Char('M')) <= 8) break;
+    }
+    return font;
+}
+
+LoadingForm::LoadingForm(const ProgressDisplay& display, QWidget* parent)
+    : QFrame(parent, Qt::Tool | Qt::FramelessWindowHint), ui_(std::make_unique<Ui::LoadingForm>()) {
+    ui_->setupUi(this);
+    ui_->picture->setFont(CaptionFont(ui_->picture->font()));
+    ui_->picture->SetDisplay(&display);
+    adjustSize();
+}
+
+LoadingForm::~LoadingForm() = default;
+
+void LoadingForm::CentreOnScreen() {
+    const QScreen* target = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
+    if (target == nullptr) return;
+    QRect frame = frameGeometry();
+    frame.moveCenter(target->availableGeometry().center());
+    move(frame.topLeft());
+}
+
+void LoadingForm::RepaintNow() {
+    ui_->picture->repaint();
+}
+
+void LoadingForm::closeEvent(QCloseEvent* event) {
+    if (event->spontaneous())
+        event->ignore();
+    else
+        QFrame::closeEvent(event);
+}
+
+} // namespace gobshelf::ui

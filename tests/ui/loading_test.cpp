@@ -1,0 +1,134 @@
+#include "app/ProgressDisplay.h"
+#include "ui/QtHost.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QImage>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QtTest>
+
+using gobshelf::ProgressDisplay;
+using gobshelf::Rgb;
+using gobshelf::ui::QtHost;
+
+namespace {
+
+QWidget* VisibleLoadingForm() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("LoadingForm") && w->isVisible()) return w;
+    return nullptr;
+}
+
+QImage RenderedArea(QWidget* form) {
+    auto* area = form->findChild<QWidget*>(QStringLiteral("picture"));
+    return area == nullptr ? QImage()
+                           : area->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+QRgb AsQRgb(Rgb p) {
+    return qRgb(p.Red, p.Green, p.Blue);
+}
+
+} // namespace
+
+class LoadingTest : public QObject {
+    Q_OBJECT
+private slots:
+    void showsTheCoreImageWithTheCaptionCentredOnScreen();
+    void hideClosesTheWindowAndTheNextShowStartsBlank();
+    void messageHasOneOkButtonAndDecodedText();
+};
+
+void LoadingTest::showsTheCoreImageWithTheCaptionCentredOnScreen() {
+    QtHost host;
+    ProgressDisplay expected;
+    QVERIFY(VisibleLoadingForm() == nullptr);
+
+    host.ShowLoading(0);
+    expected.ShowLoading(0);
+    QWidget* form = VisibleLoadingForm();
+    QVERIFY(form != nullptr);
+    const QRect screen = form->screen()->availableGeometry();
+    QVERIFY(qAbs(form->frameGeometry().center().x() - screen.center().x()) <= 1);
+    QVERIFY(qAbs(form->frameGeometry().center().y() - screen.center().y()) <= 1);
+
+    const auto paint = [&](double fraction, int r, int g, int b, const char* caption) {
+        host.PaintProgress(fraction, r, g, b, caption);
+        expected.PaintProgress(fraction, r, g, b, caption);
+    };
+    paint(0.3, 200, 0, 0, "Filing packages");
+    paint(0.75, 0, 120, 300, "Sorting");
+
+    const QImage shown = RenderedArea(form);
+    QCOMPARE(shown.size(), QSize(ProgressDisplay::Width, ProgressDisplay::Height));
+    // Places away from the caption: bar rows below it, and the far right of its rows.
+    const QPoint probes[] = {{0, 32},   {30, 24},  {59, 20},  {60, 31}, {61, 16},  {100, 0},
+                             {120, 24}, {149, 18}, {150, 24}, {151, 8}, {170, 16}, {199, 24}};
+    for (const QPoint& p : probes) {
+        QCOMPARE(QString::number(shown.pixel(p), 16),
+                 QString::number(AsQRgb(expected.Pixel(p.x(), p.y())), 16));
+    }
+    QCOMPARE(shown.pixel(30, 24), qRgb(200, 0, 0));
+    QCOMPARE(shown.pixel(150, 24), qRgb(0, 120, 255));
+    QCOMPARE(shown.pixel(151, 24), qRgb(0, 0, 0));
+}
+
+void LoadingTest::hideClosesTheWindowAndTheNextShowStartsBlank() {
+    QtHost host;
+    host.ShowLoading(0);
+    host.PaintProgress(1.0, 255, 255, 0, "Done");
+    QVERIFY(VisibleLoadingForm() != nullptr);
+
+    host.HideLoading();
+    QVERIFY(VisibleLoadingForm() == nullptr);
+    host.PaintProgress(0.5, 255, 0, 0, "Too late");
+    QVERIFY(VisibleLoadingForm() == nullptr);
+
+    host.ShowLoading(0);
+    QWidget* form = VisibleLoadingForm();
+    QVERIFY(form != nullptr);
+    const QImage shown = RenderedArea(form);
+    QCOMPARE(shown.pixel(150, 24), qRgb(0, 0, 0));
+    // "Loading..." is drawn at the top left in a light colour on the dark area.
+    int lit = 0;
+    for (int y = 2; y < 20; ++y)
+        for (int x = 2; x < 100; ++x)
+            lit += qGray(shown.pixel(x, y)) > 128 ? 1 : 0;
+    QVERIFY2(lit > 20, qPrintable(QString::number(lit)));
+    auto* area = form->findChild<QWidget*>(QStringLiteral("picture"));
+    // A fixed-width caption font with Fixedsys-wide characters (fixedPitch() is not reliable:
+    // some monospaced families do not declare it).
+    const QFontMetrics metrics(area->font());
+    QCOMPARE(metrics.horizontalAdvance(QLatin1Char('i')),
+             metrics.horizontalAdvance(QLatin1Char('M')));
+    QVERIFY(metrics.horizontalAdvance(QLatin1Char('M')) <= 8);
+    host.HideLoading();
+}
+
+void LoadingTest::messageHasOneOkButtonAndDecodedText() {
+    QtHost host;
+    QString seenTitle, seenText;
+    int buttons = -1;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) return;
+        poll.stop();
+        seenTitle = box->windowTitle();
+        seenText = box->text();
+        buttons = static_cast<int>(box->buttons().size());
+        box->button(QMessageBox::Ok)->click();
+    });
+    poll.start(10);
+    // "\xE9" is e-acute in Windows-1252; the box shows it decoded.
+    host.ShowMessage(std::string("Mus\xE9") + "e.gob", "WHY!?");
+    QCOMPARE(seenTitle, QStringLiteral("WHY!?"));
+    QCOMPARE(seenText, QString::fromUtf8("Mus\xC3\xA9") + QStringLiteral("e.gob"));
+    QCOMPARE(buttons, 1);
+}
+
+QTEST_MAIN(LoadingTest)
+#include "loading_test.moc"
