@@ -26,15 +26,20 @@ std::optional<CatalogueLine> ParseCatalogueLine(std::string_view line) {
     return out;
 }
 
-std::string FormatCatalogueLine(GameKind game, const PackageEntry& entry) {
-    std::string line = entry.ArchiveName;
-    line += kFieldSeparator;
+void AppendCatalogueLine(std::string& out, GameKind game, const PackageEntry& entry) {
+    out += entry.ArchiveName;
+    out += kFieldSeparator;
     // A line break inside a title would split the entry into two lines that do not parse.
-    for (char c : entry.EpisodeName) line += (c == '\r' || c == '\n') ? ' ' : c;
-    line += kFieldSeparator;
-    line += GameFolderName(game);
-    line += std::to_string(entry.LevelType);
-    line += "\r\n";
+    for (char c : entry.EpisodeName) out += (c == '\r' || c == '\n') ? ' ' : c;
+    out += kFieldSeparator;
+    out += GameFolderName(game);
+    out += std::to_string(entry.LevelType);
+    out += "\r\n";
+}
+
+std::string FormatCatalogueLine(GameKind game, const PackageEntry& entry) {
+    std::string line;
+    AppendCatalogueLine(line, game, entry);
     return line;
 }
 
@@ -52,12 +57,13 @@ void ReadCatalogueFile(std::string_view data, PackageCatalogue& lists, Host& hos
     if (pos < data.size()) nextLine(pos); // the header
     auto& jk = lists[GameIndex(GameKind::JK)];
     auto& mots = lists[GameIndex(GameKind::MotS)];
+    std::string caption; // reused: one caption per line adds up over thousands of lines
     while (pos < data.size()) {
         const std::string_view line = nextLine(pos);
         const double fraction = 0.5 + (static_cast<double>(pos) / static_cast<double>(data.size())) / 10.0;
+        caption.assign("Processing ").append(line);
         host.PaintProgress(fraction, static_cast<int>(line.size() % 255), static_cast<int>(pos % 255),
-                           static_cast<int>(mots.size() % 255 + jk.size()),
-                           "Processing " + std::string(line));
+                           static_cast<int>(mots.size() % 255 + jk.size()), caption);
         if (auto parsed = ParseCatalogueLine(line))
             lists[GameIndex(parsed->Game)].push_back(std::move(parsed->Entry));
     }

@@ -23,6 +23,7 @@ struct CatalogueLine {
 // marker, or whose ArchiveName would lead out of its game folder.
 std::optional<CatalogueLine> ParseCatalogueLine(std::string_view line);
 std::string FormatCatalogueLine(GameKind game, const PackageEntry& entry); // with CR LF
+void AppendCatalogueLine(std::string& out, GameKind game, const PackageEntry& entry);
 
 // Appends the entries of a whole catalogue file (header skipped) to the lists, in file
 // order, painting progress per line from fraction 0.5 on.

@@ -11,6 +11,8 @@
 #include "catalogue/RestoreWalk.h"
 #include "platform/Platform.h"
 
+#include <algorithm>
+
 namespace gobshelf {
 
 namespace {
@@ -21,6 +23,7 @@ struct RoundResult {
 };
 
 std::string ListingText(AppState& state, Host& host) {
+    static const std::string caption = "Writing List";
     std::string text(kListingHeader);
     text += "\r\n";
     state.ProgressBase = 0.8;
@@ -28,8 +31,8 @@ std::string ListingText(AppState& state, Host& host) {
         if (game == GameKind::MotS) state.ProgressBase = 0.9;
         const auto& list = state.Catalogue[GameIndex(game)];
         for (std::size_t i = 0; i < list.size(); ++i) {
-            PaintListProgress(host, "Writing List", game, state.ProgressBase, i, list.size(), list[i].ArchiveName);
-            text += FormatCatalogueLine(game, list[i]);
+            PaintListProgress(host, caption, game, state.ProgressBase, i, list.size(), list[i].ArchiveName);
+            AppendCatalogueLine(text, game, list[i]);
         }
     }
     return text;
@@ -56,7 +59,7 @@ RoundResult RunRound(AppState& state, Host& host, bool mayUnpack, RestoreAttempt
 
     // One walk of the levels tree serves the archive count, the existence check and the
     // restore.
-    const std::vector<TreeEntry> tree = WalkTree(levels, host);
+    const FolderTree tree = WalkTree(levels, host);
     CountArchives(state, tree);
 
     state.ProgressBase = 0.5;
@@ -82,11 +85,13 @@ RoundResult RunRound(AppState& state, Host& host, bool mayUnpack, RestoreAttempt
     state.ExaminedCount = 0;
     // Without the old catalogue every archive would look unnamed: leave both alone.
     if (listingUnreadable) return result;
-    if (!platform::WriteFileAtomic(listingPath, text, &error))
+    // An unchanged catalogue is not written again: nothing to gain, and a flush to wait for.
+    if ((!listing || *listing != text) && !platform::WriteFileAtomic(listingPath, text, &error))
         result.Problems.push_back("Could not write .listing (" + error + ").");
 
+    const auto listed = ListedFileNames(state.Catalogue);
     for (GameKind game : kAllGames)
-        RestoreUnlistedArchives(state, host, tree, GameFolderName(game), mayUnpack, attempts, result.Left);
+        RestoreUnlistedArchives(state, host, tree, listed, GameFolderName(game), mayUnpack, attempts, result.Left);
     return result;
 }
 
@@ -113,6 +118,8 @@ CataloguePassReport RunCataloguePass(AppState& state, Host& host) {
         RoundResult round = RunRound(state, host, report.Rounds < kMaxCatalogueRounds, attempts);
         // Each round meets again whatever an earlier one left, so the last one tells all.
         report.LeftFiles = std::move(round.Left);
+        std::sort(report.LeftFiles.begin(), report.LeftFiles.end(),
+                  [](const LeftFile& a, const LeftFile& b) { return a.Path < b.Path; });
         report.Problems = std::move(round.Problems);
         if (state.CatalogueComplete) break;
         state.ProgressBase = 0.0;

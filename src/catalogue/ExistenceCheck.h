@@ -7,24 +7,28 @@
 #include "catalogue/PackageTypes.h"
 
 #include <string>
-#include <unordered_set>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace gobshelf {
 
-// Every relative name under which a file of the walked tree can be found from some folder of
-// that tree: for JK\Mods\x.rar the keys of "x.rar", "Mods\x.rar" and "JK\Mods\x.rar".
+// The files of one walk, found by name: a name with a folder part ("Mods\x.rar") is present
+// when a file x.rar lies in a folder whose relative path ends with that part.
 class ExistingFiles {
 public:
-    explicit ExistingFiles(const std::vector<TreeEntry>& tree);
-    bool Contains(const std::string& archiveName) const;
+    // Refers to the names held by tree, which must outlive it.
+    explicit ExistingFiles(const FolderTree& tree);
+    bool Contains(std::string_view archiveName) const;
 
 private:
-    std::unordered_set<std::string> keys_;
+    std::vector<std::string> folderKeys_;                      // per folder, its relative path as a key
+    std::vector<std::string> nameStore_;                       // keys that differ from the names
+    std::unordered_multimap<std::string_view, std::uint32_t> byName_; // file name key -> folder
 };
 
 // Removes the entries of one game's list whose archive is not present, painting progress from
-// state's ProgressBase over the next tenth of the bar.
+// progressBase over the next tenth of the bar.
 void DropMissingArchives(std::vector<PackageEntry>& list, GameKind game, const ExistingFiles& files,
                          double progressBase, Host& host);
 

@@ -4,16 +4,26 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <numeric>
 
 namespace gobshelf {
 
 std::vector<platform::FolderEntry> SortedFolderEntries(const std::string& folder) {
     std::vector<platform::FolderEntry> entries = platform::ListFolder(folder);
-    std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
-        const int c = text::ICompare(a.Name, b.Name);
-        return c != 0 ? c < 0 : a.Name < b.Name;
+    // Upper-cased once: byte comparison of these orders as the case-blind comparison does.
+    std::vector<std::string> keys;
+    keys.reserve(entries.size());
+    for (const auto& e : entries) keys.push_back(text::UpperAscii(e.Name));
+    std::vector<std::size_t> order(entries.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        const int c = keys[a].compare(keys[b]);
+        return c != 0 ? c < 0 : entries[a].Name < entries[b].Name;
     });
-    return entries;
+    std::vector<platform::FolderEntry> sorted;
+    sorted.reserve(entries.size());
+    for (std::size_t i : order) sorted.push_back(std::move(entries[i]));
+    return sorted;
 }
 
 namespace {
@@ -28,25 +38,23 @@ std::string CanonicalFolder(const std::string& folder) {
 
 // ancestors holds the real paths of the folders being walked, so a link back up the tree is
 // not followed round and round.
-void WalkInto(const std::string& folder, const std::string& relative, Host& host,
-              std::vector<std::string>& ancestors, std::vector<TreeEntry>& out) {
-    for (platform::FolderEntry& e : SortedFolderEntries(folder)) {
-        TreeEntry t;
-        t.Folder = folder;
-        t.Relative = relative.empty() ? e.Name : relative + '\\' + e.Name;
-        t.IsFolder = e.IsFolder;
-        t.Size = e.Size;
-        t.Name = std::move(e.Name);
-        out.push_back(t);
-        if (t.IsFolder) {
-            host.ProcessPendingEvents();
-            const std::string child = platform::JoinPath(folder, t.Name);
-            std::string real = CanonicalFolder(child);
-            if (std::find(ancestors.begin(), ancestors.end(), real) != ancestors.end()) continue;
-            ancestors.push_back(std::move(real));
-            WalkInto(child, t.Relative, host, ancestors, out);
-            ancestors.pop_back();
-        }
+void WalkInto(std::uint32_t folder, FolderTree& tree, Host& host, std::vector<std::string>& ancestors) {
+    // In the file system's own order: the tree only answers "is it there" and "is it named",
+    // and sorting every folder of thousands of archives would cost as much as the rest.
+    for (platform::FolderEntry& e : platform::ListFolder(tree.Folders[folder].Path)) {
+        tree.Entries.push_back({folder, std::move(e.Name), e.IsFolder, e.Size});
+        if (!e.IsFolder) continue;
+        host.ProcessPendingEvents();
+        const TreeEntry& entry = tree.Entries.back();
+        const TreeFolder& parent = tree.Folders[folder];
+        TreeFolder child{platform::JoinPath(parent.Path, entry.Name),
+                         parent.Relative.empty() ? entry.Name : parent.Relative + '\\' + entry.Name};
+        std::string real = CanonicalFolder(child.Path);
+        if (std::find(ancestors.begin(), ancestors.end(), real) != ancestors.end()) continue;
+        tree.Folders.push_back(std::move(child));
+        ancestors.push_back(std::move(real));
+        WalkInto(static_cast<std::uint32_t>(tree.Folders.size() - 1), tree, host, ancestors);
+        ancestors.pop_back();
     }
 }
 
@@ -62,11 +70,27 @@ std::string FileSystemKey(std::string_view relative) {
     return key;
 }
 
-std::vector<TreeEntry> WalkTree(const std::string& root, Host& host) {
-    std::vector<TreeEntry> out;
+std::string_view FileSystemKeyView(std::string_view relative, std::string& storage) {
+    if (!FileSystemIgnoresCase() && relative.find('/') == std::string_view::npos) return relative;
+    storage = FileSystemKey(relative);
+    return storage;
+}
+
+std::string FolderTree::PathOf(const TreeEntry& entry) const {
+    return platform::JoinPath(Folders[entry.Folder].Path, entry.Name);
+}
+
+std::string FolderTree::RelativeOf(const TreeEntry& entry) const {
+    const std::string& folder = Folders[entry.Folder].Relative;
+    return folder.empty() ? entry.Name : folder + '\\' + entry.Name;
+}
+
+FolderTree WalkTree(const std::string& root, Host& host) {
+    FolderTree tree;
+    tree.Folders.push_back({root, {}});
     std::vector<std::string> ancestors{CanonicalFolder(root)};
-    WalkInto(root, {}, host, ancestors, out);
-    return out;
+    WalkInto(0, tree, host, ancestors);
+    return tree;
 }
 
 } // namespace gobshelf

@@ -18,20 +18,34 @@ std::vector<platform::FolderEntry> SortedFolderEntries(const std::string& folder
 
 // Whether two file names name the same file on this system (letter case counts on POSIX).
 bool SameFileName(std::string_view a, std::string_view b);
-// A relative path (backslash-separated) as a lookup key: upper-cased where the file system
-// ignores case, with either slash as a backslash.
+// A name or relative path (backslash-separated) as a lookup key: upper-cased where the file
+// system ignores case, with either slash as a backslash.
 std::string FileSystemKey(std::string_view relative);
+// The same as a view: relative itself where it already is its key, else storage, filled.
+std::string_view FileSystemKeyView(std::string_view relative, std::string& storage);
 
 struct TreeEntry {
-    std::string Folder;   // full path of the folder holding the entry
-    std::string Name;     // the entry's own name
-    std::string Relative; // path below the walked root, parts joined by backslashes
+    std::uint32_t Folder = 0; // index into FolderTree::Folders of the folder holding the entry
+    std::string Name;
     bool IsFolder = false;
     std::uint64_t Size = 0;
 };
 
-// Every entry below root in walk order (a folder comes right before its contents). Pending
-// window events run whenever the walk meets a folder.
-std::vector<TreeEntry> WalkTree(const std::string& root, Host& host);
+struct TreeFolder {
+    std::string Path;     // full path
+    std::string Relative; // path below the walked root, parts joined by backslashes; "" for the root
+};
+
+struct FolderTree {
+    std::vector<TreeFolder> Folders; // [0] is the root
+    std::vector<TreeEntry> Entries;  // walk order: a folder comes right before its contents
+
+    std::string PathOf(const TreeEntry& entry) const;
+    std::string RelativeOf(const TreeEntry& entry) const;
+};
+
+// Every entry below root, in the order the file system lists them. Pending window events run
+// whenever the walk meets a folder.
+FolderTree WalkTree(const std::string& root, Host& host);
 
 } // namespace gobshelf

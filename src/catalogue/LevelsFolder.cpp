@@ -28,19 +28,18 @@ std::string ShownInLevelsFolder(const std::string& levelsFolder, const std::stri
 }
 
 bool IsSafeArchiveName(std::string_view archiveName) {
-    if (archiveName.empty()) return false;
-    for (char c : archiveName)
+    // One pass over the bytes: this runs for every line of the catalogue file.
+    bool partIsDotsAndBlanks = true; // an empty part counts too: a root, "\\" or a trailing "\"
+    for (char c : archiveName) {
         if (static_cast<unsigned char>(c) < 0x20 || c == ':' || c == kFieldSeparatorByte) return false;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t end = archiveName.find_first_of("\\/", start);
-        const std::string_view part =
-            archiveName.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-        // An empty part is a root (leading separator), a doubled or a trailing separator.
-        if (part.find_first_not_of(". ") == std::string_view::npos) return false;
-        if (end == std::string_view::npos) return true;
-        start = end + 1;
+        if (c == '\\' || c == '/') {
+            if (partIsDotsAndBlanks) return false;
+            partIsDotsAndBlanks = true;
+        } else if (c != '.' && c != ' ') {
+            partIsDotsAndBlanks = false;
+        }
     }
+    return !partIsDotsAndBlanks;
 }
 
 void PrepareLevelsFolder(const std::string& levelsFolder, std::vector<std::string>& problems) {
@@ -51,8 +50,10 @@ void PrepareLevelsFolder(const std::string& levelsFolder, std::vector<std::strin
                 problems.push_back("Could not create the folder " + folder + ".");
         }
     }
+    const std::string readme = platform::JoinPath(levelsFolder, kReadmeName);
+    if (platform::ReadWholeFile(readme) == kReadmeText) return; // already as it should be
     std::string error;
-    if (!platform::WriteFileAtomic(platform::JoinPath(levelsFolder, kReadmeName), kReadmeText, &error))
+    if (!platform::WriteFileAtomic(readme, kReadmeText, &error))
         problems.push_back("Could not write readme.txt (" + error + ").");
 }
 

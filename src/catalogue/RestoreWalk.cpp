@@ -5,59 +5,64 @@
 #include "platform/Platform.h"
 #include "text/Text.h"
 
-#include <unordered_set>
-
 namespace gobshelf {
 
 namespace {
 
-// File names the catalogue names: each ArchiveName, and the rest of one that begins "Mods\".
-std::unordered_set<std::string> ListedFileNames(const PackageCatalogue& catalogue) {
-    std::unordered_set<std::string> names;
-    for (const auto& list : catalogue)
-        for (const PackageEntry& e : list) {
-            names.insert(e.ArchiveName);
-            if (text::IStartsWith(e.ArchiveName, "Mods\\")) names.insert(e.ArchiveName.substr(5));
-        }
-    return names;
-}
-
-bool LiesBelow(const TreeEntry& entry, std::string_view gameFolderName) {
-    const std::string_view relative = entry.Relative;
-    return relative.size() > gameFolderName.size() && relative[gameFolderName.size()] == '\\' &&
-           SameFileName(relative.substr(0, gameFolderName.size()), gameFolderName);
+// Per folder of the tree, whether it lies below the game folder (the game folder included).
+std::vector<bool> FoldersBelow(const FolderTree& tree, std::string_view gameFolderName) {
+    std::vector<bool> below(tree.Folders.size(), false);
+    for (std::size_t i = 1; i < tree.Folders.size(); ++i) {
+        const std::string_view relative = tree.Folders[i].Relative;
+        const std::string_view top = relative.substr(0, relative.find('\\'));
+        below[i] = SameFileName(top, gameFolderName);
+    }
+    return below;
 }
 
 } // namespace
 
-void CountArchives(AppState& state, const std::vector<TreeEntry>& tree) {
-    for (const TreeEntry& e : tree)
+std::unordered_set<std::string_view> ListedFileNames(const PackageCatalogue& catalogue) {
+    std::unordered_set<std::string_view> names;
+    names.reserve(2 * (catalogue[0].size() + catalogue[1].size()));
+    for (const auto& list : catalogue)
+        for (const PackageEntry& e : list) {
+            const std::string_view name = e.ArchiveName;
+            names.insert(name);
+            if (text::IStartsWith(name, "Mods\\")) names.insert(name.substr(5));
+        }
+    return names;
+}
+
+void CountArchives(AppState& state, const FolderTree& tree) {
+    for (const TreeEntry& e : tree.Entries)
         if (!e.IsFolder && text::IFind(e.Name, ".rar") != std::string_view::npos) ++state.ArchiveCount;
 }
 
-void RestoreUnlistedArchives(AppState& state, Host& host, const std::vector<TreeEntry>& tree,
-                             std::string_view gameFolderName, bool mayUnpack, RestoreAttempts& attempts,
+void RestoreUnlistedArchives(AppState& state, Host& host, const FolderTree& tree,
+                             const std::unordered_set<std::string_view>& listed, std::string_view gameFolderName, bool mayUnpack, RestoreAttempts& attempts,
                              LeftFileList& left) {
-    const std::unordered_set<std::string> listed = ListedFileNames(state.Catalogue);
+    static const std::string caption = "Checking Existing Levels";
+    const std::vector<bool> below = FoldersBelow(tree, gameFolderName);
     const std::size_t entryCount =
         state.Catalogue[GameIndex(GameKind::JK)].size() + state.Catalogue[GameIndex(GameKind::MotS)].size();
     const double archives = state.ArchiveCount;
+    // With no ".rar" file counted the shares are left at 0.
+    const int blue = archives > 0 ? RoundToInt(static_cast<double>(entryCount) / archives) % 255 : 0;
 
-    for (const TreeEntry& e : tree) {
-        if (!LiesBelow(e, gameFolderName)) continue;
-        // With no ".rar" file counted the shares are left at 0.
+    for (const TreeEntry& e : tree.Entries) {
+        if (!below[e.Folder]) continue;
         const double examined = archives > 0 ? state.ExaminedCount / archives : 0.0;
         const double fraction = 0.9 + examined / 20.0;
         const int red = static_cast<int>(e.Name.size() % 255);
         const int green = static_cast<int>(e.Size % 255);
-        const int blue = archives > 0 ? RoundToInt(static_cast<double>(entryCount) / archives) % 255 : 0;
-        host.PaintProgress(fraction, red, green, blue, "Checking Existing Levels");
+        host.PaintProgress(fraction, red, green, blue, caption);
         if (e.IsFolder) continue;
 
         ++state.ExaminedCount;
         if (listed.contains(e.Name)) continue;
 
-        const std::string path = platform::JoinPath(e.Folder, e.Name);
+        const std::string path = tree.PathOf(e);
         if (const auto earlier = attempts.find(path); earlier != attempts.end()) {
             left.push_back({path, earlier->second});
             continue;
@@ -73,8 +78,7 @@ void RestoreUnlistedArchives(AppState& state, Host& host, const std::vector<Tree
                            "Updating " + std::to_string(state.ExaminedCount) + "/" +
                                std::to_string(state.ArchiveCount));
         host.ProcessPendingEvents();
-        const std::string levelsWithSeparator = platform::JoinPath(state.LevelsFolder, "");
-        const int code = RunArchiver(state, host, UnpackArguments(path), levelsWithSeparator);
+        const int code = RunArchiver(state, host, UnpackArguments(path), platform::JoinPath(state.LevelsFolder, ""));
         RemoveArchiver(state);
         attempts.emplace(path, code == 0 ? "no catalogue entry names it, even after its contents were "
                                            "unpacked and filed again (an archive not named by Gobshelf?)"

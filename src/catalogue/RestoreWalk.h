@@ -10,24 +10,29 @@
 
 #include <map>
 #include <string>
-#include <vector>
+#include <string_view>
+#include <unordered_set>
 
 namespace gobshelf {
 
 // Adds to ArchiveCount the files of the walked tree whose name contains ".rar".
-void CountArchives(AppState& state, const std::vector<TreeEntry>& tree);
+void CountArchives(AppState& state, const FolderTree& tree);
+
+// File names the catalogue names: each ArchiveName, and the rest of one that begins "Mods\".
+// Views into the catalogue, which must not change while they are in use.
+std::unordered_set<std::string_view> ListedFileNames(const PackageCatalogue& catalogue);
 
 // What became of the files unpacked in earlier rounds of one pass, by full path: the reason
 // to give the player should the file still be unnamed when met again.
 using RestoreAttempts = std::map<std::string, std::string>;
 
 // Walks the entries of the levels tree that lie below the game folder gameFolderName ("JK" or
-// "MotS"). A file that no catalogue entry names is unpacked into the levels folder and
+// "MotS"). A file that no catalogue entry names (listed, from ListedFileNames) is unpacked into the levels folder and
 // CatalogueComplete set to false, unless it was unpacked before in this pass (attempts) or
 // mayUnpack is false; such a file is reported in left instead, since unpacking it again
 // would make the pass go round without end.
-void RestoreUnlistedArchives(AppState& state, Host& host, const std::vector<TreeEntry>& tree,
-                             std::string_view gameFolderName, bool mayUnpack, RestoreAttempts& attempts,
+void RestoreUnlistedArchives(AppState& state, Host& host, const FolderTree& tree,
+                             const std::unordered_set<std::string_view>& listed, std::string_view gameFolderName, bool mayUnpack, RestoreAttempts& attempts,
                              LeftFileList& left);
 
 } // namespace gobshelf

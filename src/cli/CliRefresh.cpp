@@ -1,7 +1,9 @@
 #include "app/AppState.h"
+#include "app/ProgressLine.h"
 #include "catalogue/CataloguePass.h"
 #include "cli/Cli.h"
 #include "cli/CliCatalogue.h"
+#include "cli/TerminalHost.h"
 #include "platform/Platform.h"
 
 #include <filesystem>
@@ -35,16 +37,36 @@ private:
     std::string path_;
 };
 
-// Until the terminal progress line is available: messages on err, no progress.
-class MessageHost : public NullHost {
+// Progress on the terminal line; messages kept until the progress line is gone, then printed
+// one line each, so a list of left files reads as a list.
+class RefreshHost : public Host {
 public:
-    explicit MessageHost(std::ostream& err) : err_(err) {}
+    void ShowLoading(double start) override { terminal_.ShowLoading(start); }
+    void PaintProgress(double fraction, int red, int green, int blue,
+                       const std::string& caption) override {
+        terminal_.PaintProgress(fraction, red, green, blue, caption);
+    }
+    void HideLoading() override { terminal_.HideLoading(); }
+    void ProcessPendingEvents() override { terminal_.ProcessPendingEvents(); }
     void ShowMessage(const std::string& text, const std::string& title) override {
-        WriteBytes(err_, title + ": " + text + (text.ends_with('\n') ? "" : "\n"));
+        messages_.push_back(title + ": " + text);
+    }
+
+    void PrintMessages(std::ostream& err) const {
+        for (const std::string& message : messages_) {
+            std::size_t pos = 0;
+            while (pos < message.size()) {
+                const std::size_t lf = message.find('\n', pos);
+                const std::size_t end = lf == std::string::npos ? message.size() : lf;
+                WriteBytes(err, TerminalLineText(std::string_view(message).substr(pos, end - pos)) + "\n");
+                pos = end + 1;
+            }
+        }
     }
 
 private:
-    std::ostream& err_;
+    TerminalHost terminal_;
+    std::vector<std::string> messages_;
 };
 
 int RunRefresh(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -67,10 +89,11 @@ int RunRefresh(const std::vector<std::string>& args, std::ostream& out, std::ost
     state.DataFolder = scratch.Path();
     state.ProgressBase = 0.0;
 
-    MessageHost host(err);
+    RefreshHost host;
     host.ShowLoading(0.0);
     const CataloguePassReport report = RunCataloguePass(state, host);
     host.HideLoading();
+    host.PrintMessages(err);
 
     PrintCatalogue(out, state.Catalogue);
     PrintInstalledEpisodes(out, state.InstalledEpisodes);

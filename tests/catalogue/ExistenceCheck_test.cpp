@@ -16,7 +16,8 @@ TEST(ExistenceCheck, KeepsEntriesWhoseArchiveLiesAnywhereBelowTheLevelsFolder) {
     levels.WriteFile("JK/1.Folder.rar/inside", "x"); // a folder of that name is no archive
 
     testing::RecordingHost host;
-    const ExistingFiles files(WalkTree(levels.Path(), host));
+    const FolderTree tree = WalkTree(levels.Path(), host);
+    const ExistingFiles files(tree);
     std::vector<PackageEntry> list = {
         {"1.Folder.rar", "", 1}, {"1.Gone.rar", "", 1}, {"1.Here.rar", "", 1}, {"1.Moved.rar", "", 1},
         {"Mods\\loose.gob.rar", "", 128}, {"Mods\\m.gob.rar", "", 128}, {"Mods\\z.gob.rar", "", 128}};
