@@ -266,8 +266,8 @@ TEST_F(CataloguePassTest, FailedArchiverRunLeavesTheFile) {
     EXPECT_EQ(ReadFileBytes(Levels("mod.gob")), bytes);
     // The stray file in the game folder is reported too: it is no archive.
     ASSERT_EQ(report.LeftFiles.size(), 2u);
-    EXPECT_EQ(report.LeftFiles[0].Path, Levels("mod.gob"));
-    EXPECT_EQ(report.LeftFiles[1].Path, Levels("JK/Mods"));
+    EXPECT_EQ(report.LeftFiles[0].Path, Levels("JK/Mods"));
+    EXPECT_EQ(report.LeftFiles[1].Path, Levels("mod.gob"));
     EXPECT_FALSE(report.Problems.empty()); // the folder could not be made
     EXPECT_EQ(host.Messages.size(), 1u);
 }
