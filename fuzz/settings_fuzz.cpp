@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(again.JKExePath == values.JKExePath);
     Check(again.MotSExePath == values.MotSExePath);
     Check(again.LevelsFolder == values.LevelsFolder);
-    Check(written.size() == values.JKExePath.size() + values.MotSExePath.size() +
-                                values.LevelsFolder.size() + 6 + 8);
+    Check(written.size() ==
+          values.JKExePath.size() + values.MotSExePath.size() + values.LevelsFolder.size() + 6 + 8);
     return 0;
 }

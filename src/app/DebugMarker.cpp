@@ -4,7 +4,9 @@
 
 namespace gobshelf {
 
-DebugMarker::~DebugMarker() { Close(); }
+DebugMarker::~DebugMarker() {
+    Close();
+}
 
 bool DebugMarker::Open(const std::string& path) {
     Close();

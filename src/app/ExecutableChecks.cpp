@@ -60,9 +60,10 @@ void DetectRaisedLimits(AppState& state, GameKind game, const std::string& exePa
     raised = true;
     if (game == GameKind::JK) {
         const auto code = ReadAt<5>(file, kJKLimitCodeOffset);
-        if (code == kJKLimit640) raised = false;
-        else if (code == kJKLimitPatched && ReadAt<1>(file, kJKPatchByteOffset) ==
-                                                std::array{kJKPatch640})
+        if (code == kJKLimit640)
+            raised = false;
+        else if (code == kJKLimitPatched &&
+                 ReadAt<1>(file, kJKPatchByteOffset) == std::array{kJKPatch640})
             raised = false;
     } else {
         if (ReadAt<1>(file, kMotSLimitOffset) == std::array{kMotSLimit640}) raised = false;

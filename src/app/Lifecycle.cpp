@@ -27,24 +27,29 @@ private:
 };
 
 void EmptySharedLists(AppState& state) {
-    for (auto& list : state.Catalogue) list.clear();
-    for (auto& list : state.InstalledEpisodes) list.clear();
+    for (auto& list : state.Catalogue)
+        list.clear();
+    for (auto& list : state.InstalledEpisodes)
+        list.clear();
     state.ResourceIndex.clear();
 }
 
 void ReleaseSharedLists(AppState& state) {
-    for (auto& list : state.Catalogue) list = {};
-    for (auto& list : state.InstalledEpisodes) list = {};
+    for (auto& list : state.Catalogue)
+        list = {};
+    for (auto& list : state.InstalledEpisodes)
+        list = {};
     state.ResourceIndex = {};
 }
 
 // A random whole number from 0 to 256 (the painter clamps 256 to 255).
-int RandomComponent() { return static_cast<int>(std::nearbyint(RandomFraction() * 256.0)); }
+int RandomComponent() {
+    return static_cast<int>(std::nearbyint(RandomFraction() * 256.0));
+}
 
 } // namespace
 
-std::string ChooseDataFolder(const std::string& programFolder,
-                             const std::string& userDataFolder) {
+std::string ChooseDataFolder(const std::string& programFolder, const std::string& userDataFolder) {
     if (platform::IsFolderWritable(programFolder)) return programFolder;
     if (!userDataFolder.empty() && platform::MakeFolder(userDataFolder) &&
         platform::IsFolderWritable(userDataFolder))
@@ -101,7 +106,8 @@ bool ShutDown(AppState& state, Host& host, DebugMarker& marker, ScreenSize scree
     };
     paint(0);
     ReleaseSharedLists(state);
-    for (int k = 1; k <= kListSteps; ++k) paint(k / 17.0);
+    for (int k = 1; k <= kListSteps; ++k)
+        paint(k / 17.0);
 
     std::string error;
     const bool saved = WriteSettings(state, screen, &error);
@@ -110,7 +116,8 @@ bool ShutDown(AppState& state, Host& host, DebugMarker& marker, ScreenSize scree
     marker.DeleteIfEmpty();
     if (!saved)
         host.ShowMessage("Gobshelf could not save its settings (the three paths and the window "
-                         "places), so they will not be there next time.\n\n" + error,
+                         "places), so they will not be there next time.\n\n" +
+                             error,
                          "Gobshelf");
     return saved;
 }

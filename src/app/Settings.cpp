@@ -62,11 +62,14 @@ std::string MakeIdentityText(const IdentityTexts& texts) {
 std::int32_t IdentityChecksum(std::string_view identityText) {
     // Unsigned so that an absurdly long text wraps instead of overflowing.
     std::uint32_t sum = identityText.empty() ? 0u : static_cast<unsigned char>(identityText[0]);
-    for (const char c : identityText) sum += static_cast<unsigned char>(c);
+    for (const char c : identityText)
+        sum += static_cast<unsigned char>(c);
     return static_cast<std::int32_t>(sum);
 }
 
-std::string SettingsSuffix(std::int32_t checksum) { return std::to_string(checksum); }
+std::string SettingsSuffix(std::int32_t checksum) {
+    return std::to_string(checksum);
+}
 
 void ComputeSettingsIdentity(AppState& state, const IdentityTexts& texts) {
     state.IdentityText = MakeIdentityText(texts);

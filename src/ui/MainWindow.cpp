@@ -50,8 +50,12 @@ void MainWindow::RebuildTrees() {}
 void MainWindow::LayOutMainWindow() {}
 void MainWindow::UpdateMainWindowState() {}
 
-void MainWindow::PathJK_Change(const QString& text) { CopyFieldText(text, state_.JKExePath); }
-void MainWindow::PathMotS_Change(const QString& text) { CopyFieldText(text, state_.MotSExePath); }
+void MainWindow::PathJK_Change(const QString& text) {
+    CopyFieldText(text, state_.JKExePath);
+}
+void MainWindow::PathMotS_Change(const QString& text) {
+    CopyFieldText(text, state_.MotSExePath);
+}
 void MainWindow::PathLevels_Change(const QString& text) {
     CopyFieldText(text, state_.LevelsFolder);
 }

@@ -17,7 +17,9 @@ namespace {
 constexpr char kProgramDescription[] =
     "Files, installs and starts level packages for Jedi Knight and Mysteries of the Sith";
 
-std::string Local8Bit(const QString& text) { return text.toLocal8Bit().toStdString(); }
+std::string Local8Bit(const QString& text) {
+    return text.toLocal8Bit().toStdString();
+}
 
 // Any window of the program that is shown, not counting tooltips and popup menus.
 bool AnyWindowOpen() {

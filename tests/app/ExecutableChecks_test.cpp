@@ -24,7 +24,8 @@ constexpr std::size_t kJKSize = 169074 + 5;
 // A file of `size` bytes of 0xCC with the patches written over it.
 std::string FakeExe(std::size_t size, const std::vector<Patch>& patches) {
     std::string bytes(size, '\xCC');
-    for (const auto& [offset, data] : patches) bytes.replace(offset, data.size(), data);
+    for (const auto& [offset, data] : patches)
+        bytes.replace(offset, data.size(), data);
     return bytes;
 }
 

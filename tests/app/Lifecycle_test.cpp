@@ -10,9 +10,9 @@
 namespace gobshelf {
 namespace {
 
+using platform::FileExists;
 using testing::ReadFileBytes;
 using testing::TempDir;
-using platform::FileExists;
 
 struct Paint {
     double Fraction;
@@ -70,7 +70,8 @@ std::string SettingsName() {
 
 TEST(StartUp, PaintsSixteenStepsThenReadsTheSettings) {
     TempDir program;
-    program.WriteFile(SettingsName(), "/none/JK.EXE\r\n\r\n\r\n" + std::string("\x10\x0e\x80\xab", 4));
+    program.WriteFile(SettingsName(),
+                      "/none/JK.EXE\r\n\r\n\r\n" + std::string("\x10\x0e\x80\xab", 4));
     AppState state;
     state.LevelsFolder = "left over";
     state.DetailsPlacement = {1, 2, 3, 4};
@@ -90,7 +91,8 @@ TEST(StartUp, PaintsSixteenStepsThenReadsTheSettings) {
     EXPECT_EQ(host.Calls.front(), "show");
     EXPECT_EQ(host.Calls.back(), "hide");
     int checksum = 0;
-    for (char c : std::string(kIdentity)) checksum += static_cast<unsigned char>(c);
+    for (char c : std::string(kIdentity))
+        checksum += static_cast<unsigned char>(c);
     checksum += kIdentity[0];
     for (std::size_t k = 0; k < host.Paints.size(); ++k) {
         const Paint& p = host.Paints[k];

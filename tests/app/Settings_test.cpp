@@ -14,7 +14,8 @@ constexpr ScreenSize kScreen{1600, 900};
 
 std::string Bytes(std::initializer_list<int> values) {
     std::string out;
-    for (int v : values) out += static_cast<char>(v);
+    for (int v : values)
+        out += static_cast<char>(v);
     return out;
 }
 
@@ -53,15 +54,15 @@ TEST(SettingsBytes, ScalingRoundsHalvesToEvenAndClampsToAByte) {
         std::int32_t value, screen;
         int byte;
     } cases[] = {
-        {1, 512, 0},        // 0.5 -> 0
-        {3, 512, 2},        // 1.5 -> 2
-        {-1, 1600, 0},      // -0.16 -> 0
-        {1700, 1600, 16},   // remainder 100
-        {1599, 1600, 255},  // 255.84 would round to 256: kept at the far edge
-        {-8, 1600, 0},      // partly beyond the left edge: -1.28 would round to -1
-        {-1, 400, 0},       // unset on a small screen: -0.64 would round to -1
-        {-1700, 1600, 0},   // remainder -100
-        {100, 0, 0},        // no screen known
+        {1, 512, 0},       // 0.5 -> 0
+        {3, 512, 2},       // 1.5 -> 2
+        {-1, 1600, 0},     // -0.16 -> 0
+        {1700, 1600, 16},  // remainder 100
+        {1599, 1600, 255}, // 255.84 would round to 256: kept at the far edge
+        {-8, 1600, 0},     // partly beyond the left edge: -1.28 would round to -1
+        {-1, 400, 0},      // unset on a small screen: -0.64 would round to -1
+        {-1700, 1600, 0},  // remainder -100
+        {100, 0, 0},       // no screen known
     };
     for (const Case& c : cases)
         EXPECT_EQ(PlacementToByte(c.value, c.screen), c.byte) << c.value << " on " << c.screen;
@@ -79,14 +80,17 @@ TEST(SettingsBytes, ShortFilesLeaveWhatTheyDoNotReach) {
         SettingsValues expected;
     } cases[] = {
         {"empty", "", {}},
-        {"two lines", "C:\\JK\\JK.EXE\r\nC:\\MotS\\JKM.EXE\r\n",
+        {"two lines",
+         "C:\\JK\\JK.EXE\r\nC:\\MotS\\JKM.EXE\r\n",
          {"C:\\JK\\JK.EXE", "C:\\MotS\\JKM.EXE", "", {}, {}}},
         {"three lines, no bytes", "a\r\nb\r\nc\r\n", {"a", "b", "c", {}, {}}},
         {"last line without line end", "a\r\n\r\nc", {"a", "", "c", {}, {}}},
         {"lone CR ends a line, lone LF does not", "a\rb\nc\r\nd\r\n", {"a", "b\nc", "d", {}, {}}},
-        {"three placement bytes", "a\r\nb\r\nc\r\n" + Bytes({16, 14, 128}),
+        {"three placement bytes",
+         "a\r\nb\r\nc\r\n" + Bytes({16, 14, 128}),
          {"a", "b", "c", {100, 49, 800, -1}, {}}},
-        {"every byte, then more", "\r\n\r\n\r\n" + Bytes({0, 0, 128, 128, 16, 14, 0, 255, 9}),
+        {"every byte, then more",
+         "\r\n\r\n\r\n" + Bytes({0, 0, 128, 128, 16, 14, 0, 255, 9}),
          {"", "", "", {0, 0, 800, 450}, {100, 49, 0, 896}}},
     };
     for (const Case& c : cases) {

@@ -24,7 +24,8 @@ std::string SettingsName() {
 
 std::string Bytes(std::initializer_list<int> values) {
     std::string out;
-    for (int v : values) out += static_cast<char>(v);
+    for (int v : values)
+        out += static_cast<char>(v);
     return out;
 }
 
@@ -93,8 +94,8 @@ void ProgramTest::firstStartSavesTheSettingsAndLeavesNoMarker() {
 
 void ProgramTest::opensAtTheSavedPlacementWithTheSavedPaths() {
     testing::TempDir folder;
-    const std::string saved = "/games/JK/JK.EXE\r\n\r\n/games/levels\r\n" +
-                              Bytes({16, 14, 160, 171, 0, 0, 0, 0});
+    const std::string saved =
+        "/games/JK/JK.EXE\r\n\r\n/games/levels\r\n" + Bytes({16, 14, 160, 171, 0, 0, 0, 0});
     folder.WriteFile(SettingsName(), saved);
 
     const ScreenSize screen = ui::CurrentScreenSize();
