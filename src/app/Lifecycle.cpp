@@ -13,19 +13,6 @@ namespace {
 
 constexpr int kListSteps = 16;
 
-// Keeps handlers that change data from starting while startup or shutdown processes events.
-class BusyScope {
-public:
-    explicit BusyScope(AppState& state) : state_(state), was_(state.Busy) { state_.Busy = true; }
-    ~BusyScope() { state_.Busy = was_; }
-    BusyScope(const BusyScope&) = delete;
-    BusyScope& operator=(const BusyScope&) = delete;
-
-private:
-    AppState& state_;
-    bool was_;
-};
-
 void EmptySharedLists(AppState& state) {
     for (auto& list : state.Catalogue)
         list.clear();
@@ -59,7 +46,6 @@ std::string ChooseDataFolder(const std::string& programFolder, const std::string
 
 CataloguePassReport StartUp(AppState& state, Host& host, DebugMarker& marker,
                             const StartupInputs& inputs) {
-    BusyScope busy(state);
     state.ProgramFolder = inputs.ProgramFolder;
     state.DataFolder = ChooseDataFolder(inputs.ProgramFolder, inputs.UserDataFolder);
 
@@ -95,7 +81,6 @@ CataloguePassReport StartUp(AppState& state, Host& host, DebugMarker& marker,
 }
 
 bool ShutDown(AppState& state, Host& host, DebugMarker& marker, ScreenSize screen) {
-    BusyScope busy(state);
     const int green = RandomComponent();
     const int blue = RandomComponent();
     host.ShowLoading(0);

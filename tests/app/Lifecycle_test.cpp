@@ -113,7 +113,6 @@ TEST(StartUp, PaintsSixteenStepsThenReadsTheSettings) {
     EXPECT_EQ(state.DetailsPlacement, Placement{});
     EXPECT_TRUE(state.Catalogue[0].empty());
     EXPECT_EQ(state.EngineLimitFlags, (std::array<bool, 2>{false, false}));
-    EXPECT_FALSE(state.Busy);
 }
 
 TEST(StartUp, ExaminesExecutablesNamedInTheSettings) {
