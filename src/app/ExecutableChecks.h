@@ -1,0 +1,22 @@
+// Looks at a few bytes of the game executables: does a file look like JK.EXE or JKM.EXE, and
+// does a game's executable support the raised world thing limit (16000 instead of 640).
+// Executables are only ever opened for reading.
+#pragma once
+
+#include "app/AppState.h"
+#include "catalogue/PackageTypes.h"
+
+#include <string>
+
+namespace gobshelf {
+
+// True when the 8 bytes at offset 0 and the 8 bytes at offset 256 are those of the game's
+// executable. A file too short to hold them, or that cannot be read, does not match.
+bool CheckGameExecutable(const std::string& path, GameKind game);
+
+// Recomputes EngineLimitFlags for the game from its executable. A path that is not an existing
+// file, or a file that cannot be opened, leaves the flag as it was. A file too short for the
+// bytes examined counts as supporting the raised limit.
+void DetectRaisedLimits(AppState& state, GameKind game, const std::string& exePath);
+
+} // namespace gobshelf

@@ -1,0 +1,110 @@
+#include "app/Lifecycle.h"
+
+#include "app/ExecutableChecks.h"
+#include "app/PlatformNumber.h"
+#include "catalogue/GameIndexes.h"
+#include "platform/Platform.h"
+
+#include <cmath>
+
+namespace gobshelf {
+
+namespace {
+
+constexpr int kListSteps = 16;
+
+void EmptySharedLists(AppState& state) {
+    for (auto& list : state.Catalogue)
+        list.clear();
+    for (auto& list : state.InstalledEpisodes)
+        list.clear();
+    state.ResourceIndex.clear();
+}
+
+void ReleaseSharedLists(AppState& state) {
+    for (auto& list : state.Catalogue)
+        list = {};
+    for (auto& list : state.InstalledEpisodes)
+        list = {};
+    state.ResourceIndex = {};
+}
+
+// A random whole number from 0 to 256 (the painter clamps 256 to 255).
+int RandomComponent() {
+    return static_cast<int>(std::nearbyint(RandomFraction() * 256.0));
+}
+
+} // namespace
+
+std::string ChooseDataFolder(const std::string& programFolder, const std::string& userDataFolder) {
+    if (platform::IsFolderWritable(programFolder)) return programFolder;
+    if (!userDataFolder.empty() && platform::MakeFolder(userDataFolder) &&
+        platform::IsFolderWritable(userDataFolder))
+        return userDataFolder;
+    return {};
+}
+
+CataloguePassReport StartUp(AppState& state, Host& host, DebugMarker& marker,
+                            const StartupInputs& inputs) {
+    state.ProgramFolder = inputs.ProgramFolder;
+    state.DataFolder = ChooseDataFolder(inputs.ProgramFolder, inputs.UserDataFolder);
+
+    if (!state.DataFolder.empty()) marker.Open(platform::JoinPath(state.DataFolder, "debug"));
+    ComputeSettingsIdentity(state, inputs.Texts);
+    host.ShowLoading(0);
+
+    EmptySharedLists(state);
+    const int red = state.IdentityChecksum % 255;
+    const int blue = static_cast<int>((state.IdentityText.size() + 1) % 255);
+    for (int k = 1; k <= kListSteps; ++k) {
+        const std::string caption = "Loading..." + std::to_string(PlatformNumber());
+        const int green = PlatformNumber() & 127;
+        host.PaintProgress(k / 100.0, red, green, blue, caption);
+    }
+    state.ProgressBase = 0.16;
+
+    state.JKExePath.clear();
+    state.MotSExePath.clear();
+    state.LevelsFolder.clear();
+    state.MainPlacement = {};
+    state.DetailsPlacement = {};
+    if (const std::string settings = SettingsFilePath(state);
+        !settings.empty() && platform::FileExists(settings))
+        ReadSettings(state, inputs.Screen);
+
+    DetectRaisedLimits(state, GameKind::JK, state.JKExePath);
+    DetectRaisedLimits(state, GameKind::MotS, state.MotSExePath);
+    BuildResourceIndex(state, host);
+    CataloguePassReport report = RunCataloguePass(state, host);
+    host.HideLoading();
+    return report;
+}
+
+bool ShutDown(AppState& state, Host& host, DebugMarker& marker, ScreenSize screen) {
+    const int green = RandomComponent();
+    const int blue = RandomComponent();
+    host.ShowLoading(0);
+    auto paint = [&](double fraction) {
+        const std::string caption = "Clearing..." + std::to_string(PlatformNumber());
+        const int red = PlatformNumber() % 255;
+        host.PaintProgress(fraction, red, green, blue, caption);
+    };
+    paint(0);
+    ReleaseSharedLists(state);
+    for (int k = 1; k <= kListSteps; ++k)
+        paint(k / 17.0);
+
+    std::string error;
+    const bool saved = WriteSettings(state, screen, &error);
+    marker.Close();
+    host.HideLoading();
+    marker.DeleteIfEmpty();
+    if (!saved)
+        host.ShowMessage("Gobshelf could not save its settings (the three paths and the window "
+                         "places), so they will not be there next time.\n\n" +
+                             error,
+                         "Gobshelf");
+    return saved;
+}
+
+} // namespace gobshelf

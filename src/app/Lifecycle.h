@@ -1,0 +1,41 @@
+// The program's start and end, as far as they do not need the window toolkit: the debug
+// marker, the settings file, the executable checks and the first catalogue pass behind the
+// loading window, and at the end the settings written back behind "Clearing...".
+#pragma once
+
+#include "app/AppState.h"
+#include "app/DebugMarker.h"
+#include "app/Host.h"
+#include "app/Settings.h"
+#include "catalogue/CataloguePass.h"
+
+#include <string>
+
+namespace gobshelf {
+
+struct StartupInputs {
+    std::string ProgramFolder;
+    // Used for the program's own files when ProgramFolder cannot be written.
+    std::string UserDataFolder;
+    IdentityTexts Texts;
+    ScreenSize Screen;
+};
+
+// ProgramFolder when it can be written; otherwise the user data folder, created if needed;
+// empty when neither can be written (the program then runs without marker and saves nothing).
+std::string ChooseDataFolder(const std::string& programFolder, const std::string& userDataFolder);
+
+// Everything up to opening the main window: sets the folders, opens the marker, derives the
+// settings file's name, shows the loading window with the first sixteen steps, resets and
+// reads the settings, examines both executables, builds the resource index, runs the
+// catalogue pass and hides the loading window. Returns what the catalogue pass reported.
+CataloguePassReport StartUp(AppState& state, Host& host, DebugMarker& marker,
+                            const StartupInputs& inputs);
+
+// Everything after the last window closed: "Clearing..." with seventeen steps in a random
+// green and blue, the lists released, the settings written, the marker closed and, when
+// still empty, deleted. A settings file that cannot be written is reported through the host.
+// Returns false in that case.
+bool ShutDown(AppState& state, Host& host, DebugMarker& marker, ScreenSize screen);
+
+} // namespace gobshelf

@@ -1,0 +1,104 @@
+#include "ui/Program.h"
+
+#include "app/DebugMarker.h"
+#include "app/Lifecycle.h"
+#include "ui/MainWindow.h"
+#include "ui/QtHost.h"
+
+#include <QApplication>
+#include <QScreen>
+
+#include <algorithm>
+
+namespace gobshelf::ui {
+
+namespace {
+
+constexpr char kProgramDescription[] =
+    "Files, installs and starts level packages for Jedi Knight and Mysteries of the Sith";
+
+std::string Local8Bit(const QString& text) {
+    return text.toLocal8Bit().toStdString();
+}
+
+// Any window of the program that is shown, not counting tooltips and popup menus.
+bool AnyWindowOpen() {
+    const auto widgets = QApplication::topLevelWidgets();
+    return std::any_of(widgets.begin(), widgets.end(), [](const QWidget* w) {
+        const Qt::WindowType type = w->windowType();
+        return w->isVisible() && type != Qt::ToolTip && type != Qt::Popup;
+    });
+}
+
+void RunMainLoop(AppState& state, MainWindow& frm1) {
+    for (;;) {
+        if (frm1.isEnabled()) {
+            state.MainPlacement = OuterPlacement(frm1);
+            frm1.LayOutMainWindow();
+            frm1.UpdateMainWindowState();
+        }
+        // The details window's layout joins the pass here once that window exists.
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        // Without a running event loop, objects scheduled for deletion would pile up.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (!AnyWindowOpen()) break;
+    }
+}
+
+} // namespace
+
+IdentityTexts PlatformIdentityTexts() {
+    return {Local8Bit(QCoreApplication::applicationName()), kProgramDescription,
+            Local8Bit(QGuiApplication::platformName())};
+}
+
+ScreenSize CurrentScreenSize() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return {};
+    return {screen->size().width(), screen->size().height()};
+}
+
+Placement OuterPlacement(const QWidget& window) {
+    const QRect outer = window.frameGeometry();
+    return {outer.x(), outer.y(), outer.width(), outer.height()};
+}
+
+void ApplyPlacement(QWidget& window, const Placement& placement) {
+    const QSize frame = window.frameGeometry().size() - window.size();
+    window.move(placement.Left, placement.Top);
+    window.resize(std::max(0, placement.Width - frame.width()),
+                  std::max(0, placement.Height - frame.height()));
+}
+
+int RunProgram(const std::string& programFolder, const std::string& userDataFolder) {
+    AppState state;
+    QtHost host;
+    DebugMarker marker;
+    StartUp(state, host, marker,
+            {programFolder, userDataFolder, PlatformIdentityTexts(), CurrentScreenSize()});
+
+    {
+        MainWindow frm1(state);
+        host.SetMainWindow(&frm1);
+        const bool placed = state.MainPlacement.IsComplete();
+        if (placed) ApplyPlacement(frm1, state.MainPlacement);
+        frm1.show();
+        frm1.RebuildTrees();
+        frm1.FillPathFields();
+        state.BoldPackageNode = 1;
+        state.BoldEpisodeNode = 1;
+        frm1.SetLevelDetailsTip();
+        QCoreApplication::processEvents();
+        // The window frame's size is often only known once the window is on the screen; place
+        // it again so that the saved outer size is kept rather than grown by the frame.
+        if (placed && OuterPlacement(frm1) != state.MainPlacement)
+            ApplyPlacement(frm1, state.MainPlacement);
+
+        RunMainLoop(state, frm1);
+        ShutDown(state, host, marker, CurrentScreenSize());
+        host.SetMainWindow(nullptr);
+    }
+    return 0;
+}
+
+} // namespace gobshelf::ui

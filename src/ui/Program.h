@@ -1,0 +1,30 @@
+// The desktop program from start to end: startup, the main window, the main loop, shutdown.
+#pragma once
+
+#include "app/AppState.h"
+#include "app/Settings.h"
+
+#include <string>
+
+class QWidget;
+
+namespace gobshelf::ui {
+
+// Runs the whole program over this program folder (user data folder for a read-only one)
+// and returns its exit code. A QApplication must exist.
+int RunProgram(const std::string& programFolder, const std::string& userDataFolder);
+
+// The texts the settings file's name is made from: the application's name as set with Qt,
+// the program's description, and the name of the window system it shows on ("xcb",
+// "wayland", "windows", ...). None depends on the screen's size or on which monitor is used.
+IdentityTexts PlatformIdentityTexts();
+// The primary screen's size in pixels (0 x 0 when there is none).
+ScreenSize CurrentScreenSize();
+
+// A window's place including its frame, as recorded in MainPlacement.
+Placement OuterPlacement(const QWidget& window);
+// Puts the window's frame at the placement's left and top and gives it the placement's outer
+// width and height, as far as the frame is known yet.
+void ApplyPlacement(QWidget& window, const Placement& placement);
+
+} // namespace gobshelf::ui

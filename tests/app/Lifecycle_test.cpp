@@ -1,0 +1,210 @@
+#include "app/Lifecycle.h"
+
+#include "platform/Platform.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace gobshelf {
+namespace {
+
+using platform::FileExists;
+using testing::ReadFileBytes;
+using testing::TempDir;
+
+struct Paint {
+    double Fraction;
+    int Red, Green, Blue;
+    std::string Caption;
+};
+
+// Records what the core asked the loading window to show.
+class RecordingHost : public Host {
+public:
+    std::vector<std::string> Calls; // "show", "paint", "hide", "message"
+    std::vector<Paint> Paints;
+    std::vector<std::string> Messages;
+    bool LoadingOpen = false;
+
+    void ShowLoading(double start) override {
+        EXPECT_EQ(start, 0);
+        Calls.push_back("show");
+        LoadingOpen = true;
+    }
+    void PaintProgress(double fraction, int red, int green, int blue,
+                       const std::string& caption) override {
+        EXPECT_TRUE(LoadingOpen);
+        Calls.push_back("paint");
+        Paints.push_back({fraction, red, green, blue, caption});
+    }
+    void HideLoading() override {
+        Calls.push_back("hide");
+        LoadingOpen = false;
+    }
+    void ProcessPendingEvents() override {}
+    void ShowMessage(const std::string& text, const std::string&) override {
+        Calls.push_back("message");
+        Messages.push_back(text);
+    }
+};
+
+// The caption's prefix followed by at least one decimal digit and nothing else.
+bool CaptionIs(const std::string& caption, const std::string& prefix) {
+    if (caption.rfind(prefix, 0) != 0 || caption.size() == prefix.size()) return false;
+    return caption.find_first_not_of("0123456789", prefix.size()) == std::string::npos;
+}
+
+StartupInputs Inputs(const std::string& programFolder, const std::string& userFolder) {
+    return {programFolder, userFolder, {"abc", " Gob ", " display "}, {1600, 900}};
+}
+
+constexpr char kIdentity[] = "abcGobdisplay";
+
+std::string SettingsName() {
+    AppState state;
+    ComputeSettingsIdentity(state, Inputs("", "").Texts);
+    return "config." + state.SettingsSuffix;
+}
+
+TEST(StartUp, PaintsSixteenStepsThenReadsTheSettings) {
+    TempDir program;
+    program.WriteFile(SettingsName(),
+                      "/none/JK.EXE\r\n\r\n\r\n" + std::string("\x10\x0e\x80\xab", 4));
+    AppState state;
+    state.LevelsFolder = "left over";
+    state.DetailsPlacement = {1, 2, 3, 4};
+    state.Catalogue[0].push_back({"1.x.rar", "x", 1});
+    RecordingHost host;
+    DebugMarker marker;
+
+    StartUp(state, host, marker, Inputs(program.Path(), program.Join("user")));
+
+    EXPECT_EQ(state.ProgramFolder, program.Path());
+    EXPECT_EQ(state.DataFolder, program.Path());
+    EXPECT_EQ(state.IdentityText, kIdentity);
+    EXPECT_TRUE(FileExists(program.Join("debug")));
+    EXPECT_EQ(ReadFileBytes(program.Join("debug")), "");
+
+    ASSERT_EQ(host.Paints.size(), 16u);
+    EXPECT_EQ(host.Calls.front(), "show");
+    EXPECT_EQ(host.Calls.back(), "hide");
+    int checksum = 0;
+    for (char c : std::string(kIdentity))
+        checksum += static_cast<unsigned char>(c);
+    checksum += kIdentity[0];
+    for (std::size_t k = 0; k < host.Paints.size(); ++k) {
+        const Paint& p = host.Paints[k];
+        EXPECT_DOUBLE_EQ(p.Fraction, (k + 1) / 100.0);
+        EXPECT_TRUE(CaptionIs(p.Caption, "Loading...")) << p.Caption;
+        EXPECT_EQ(p.Red, checksum % 255);
+        EXPECT_GE(p.Green, 0);
+        EXPECT_LE(p.Green, 127);
+        EXPECT_EQ(p.Blue, static_cast<int>(sizeof kIdentity) % 255); // length + 1
+    }
+    EXPECT_DOUBLE_EQ(state.ProgressBase, 0.16);
+
+    // The settings replace what was there; what the file does not hold is reset.
+    EXPECT_EQ(state.JKExePath, "/none/JK.EXE");
+    EXPECT_EQ(state.MotSExePath, "");
+    EXPECT_EQ(state.LevelsFolder, "");
+    EXPECT_EQ(state.MainPlacement, (Placement{100, 49, 800, 601}));
+    EXPECT_EQ(state.DetailsPlacement, Placement{});
+    EXPECT_TRUE(state.Catalogue[0].empty());
+    EXPECT_EQ(state.EngineLimitFlags, (std::array<bool, 2>{false, false}));
+}
+
+TEST(StartUp, ExaminesExecutablesNamedInTheSettings) {
+    TempDir program;
+    const std::string motsExe = program.WriteFile("JKM.EXE", std::string(2000, 'x'));
+    program.WriteFile(SettingsName(), "\r\n" + motsExe + "\r\n\r\n");
+    AppState state;
+    RecordingHost host;
+    DebugMarker marker;
+    StartUp(state, host, marker, Inputs(program.Path(), program.Join("user")));
+    EXPECT_EQ(state.EngineLimitFlags, (std::array<bool, 2>{false, true}));
+}
+
+TEST(ShutDown, ClearsWritesTheSettingsAndRemovesTheMarker) {
+    TempDir program;
+    AppState state;
+    RecordingHost host;
+    DebugMarker marker;
+    StartUp(state, host, marker, Inputs(program.Path(), program.Join("user")));
+    state.LevelsFolder = "/levels";
+    state.MainPlacement = {100, 50, 800, 600};
+    host = RecordingHost{};
+
+    EXPECT_TRUE(ShutDown(state, host, marker, {1600, 900}));
+
+    ASSERT_EQ(host.Paints.size(), 17u);
+    EXPECT_EQ(host.Calls.front(), "show");
+    EXPECT_EQ(host.Calls.back(), "hide");
+    const int green = host.Paints[0].Green;
+    const int blue = host.Paints[0].Blue;
+    for (std::size_t k = 0; k < host.Paints.size(); ++k) {
+        const Paint& p = host.Paints[k];
+        EXPECT_DOUBLE_EQ(p.Fraction, k / 17.0);
+        EXPECT_TRUE(CaptionIs(p.Caption, "Clearing...")) << p.Caption;
+        EXPECT_GE(p.Red, 0);
+        EXPECT_LT(p.Red, 255);
+        EXPECT_EQ(p.Green, green);
+        EXPECT_EQ(p.Blue, blue);
+    }
+    EXPECT_GE(green, 0);
+    EXPECT_LE(green, 256);
+    EXPECT_GE(blue, 0);
+    EXPECT_LE(blue, 256);
+
+    EXPECT_EQ(ReadFileBytes(program.Join(SettingsName())),
+              "\r\n\r\n/levels\r\n" + std::string("\x10\x0e\x80\xab\0\0\0\0", 8));
+    EXPECT_FALSE(FileExists(program.Join("debug")));
+    EXPECT_TRUE(host.Messages.empty());
+}
+
+TEST(ShutDown, KeepsAMarkerThatIsNoLongerEmpty) {
+    TempDir program;
+    AppState state;
+    RecordingHost host;
+    DebugMarker marker;
+    StartUp(state, host, marker, Inputs(program.Path(), program.Join("user")));
+    program.WriteFile("debug", "written by someone else");
+    ShutDown(state, host, marker, {1600, 900});
+    EXPECT_EQ(ReadFileBytes(program.Join("debug")), "written by someone else");
+}
+
+TEST(StartUp, UsesTheUserDataFolderWhenTheProgramFolderCannotBeWritten) {
+    TempDir root;
+    // A program folder that cannot be written to: here one that does not exist, since
+    // permission bits do not stop every user (root) from writing.
+    const std::string program = root.Join("read-only");
+    const std::string user = root.Join("user/gobshelf");
+    AppState state;
+    RecordingHost host;
+    DebugMarker marker;
+    StartUp(state, host, marker, Inputs(program, user));
+    EXPECT_EQ(state.ProgramFolder, program);
+    EXPECT_EQ(state.DataFolder, user);
+    EXPECT_TRUE(FileExists(root.Join("user/gobshelf/debug")));
+    EXPECT_TRUE(ShutDown(state, host, marker, {1600, 900}));
+    EXPECT_TRUE(FileExists(root.Join("user/gobshelf/" + SettingsName())));
+    EXPECT_FALSE(FileExists(root.Join("user/gobshelf/debug")));
+}
+
+TEST(ShutDown, TellsThePlayerWhenTheSettingsCannotBeSaved) {
+    TempDir root;
+    root.WriteFile("blocker", "a file where the user data folder should be");
+    AppState state;
+    RecordingHost host;
+    DebugMarker marker;
+    StartUp(state, host, marker, Inputs(root.Join("read-only"), root.Join("blocker/gobshelf")));
+    EXPECT_EQ(state.DataFolder, "");
+    EXPECT_EQ(marker.Path(), "");
+    EXPECT_FALSE(ShutDown(state, host, marker, {1600, 900}));
+    ASSERT_EQ(host.Messages.size(), 1u);
+    EXPECT_NE(host.Messages[0].find("could not save its settings"), std::string::npos);
+}
+
+} // namespace
+} // namespace gobshelf

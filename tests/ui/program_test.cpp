@@ -1,0 +1,121 @@
+// Runs the whole program over a temporary program folder and closes its main window the way a
+// player would.
+#include "app/Settings.h"
+#include "platform/Platform.h"
+#include "support/TempDir.h"
+#include "ui/Program.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+
+using namespace gobshelf;
+
+namespace {
+
+std::string SettingsName() {
+    AppState state;
+    ComputeSettingsIdentity(state, ui::PlatformIdentityTexts());
+    return "config." + state.SettingsSuffix;
+}
+
+std::string Bytes(std::initializer_list<int> values) {
+    std::string out;
+    for (int v : values)
+        out += static_cast<char>(v);
+    return out;
+}
+
+// Runs the program; once its main window has been up for a few passes of the main loop,
+// hands it to whileOpen and closes it. Returns whether the window was seen.
+bool RunAndClose(const testing::TempDir& folder, const std::function<void(QWidget&)>& whileOpen) {
+    int sightings = 0;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->objectName() != QLatin1String("frm1") || !w->isVisible()) continue;
+            // Startup is over by the third sighting: the main loop is running.
+            if (++sightings == 3) {
+                whileOpen(*w);
+                w->close();
+            }
+        }
+    });
+    poll.start(20);
+    const int code = ui::RunProgram(folder.Path(), folder.Join("user"));
+    poll.stop();
+    return code == 0 && sightings >= 3;
+}
+
+QString FieldText(QWidget& window, const char* name) {
+    auto* field = window.findChild<QLineEdit*>(QLatin1String(name));
+    return field ? field->text() : QStringLiteral("(no field)");
+}
+
+} // namespace
+
+class ProgramTest : public QObject {
+    Q_OBJECT
+private slots:
+    void firstStartSavesTheSettingsAndLeavesNoMarker();
+    void opensAtTheSavedPlacementWithTheSavedPaths();
+};
+
+void ProgramTest::firstStartSavesTheSettingsAndLeavesNoMarker() {
+    testing::TempDir folder;
+    bool markerWhileRunning = false;
+    QRect outer;
+    QSize client;
+    QString jkField = QStringLiteral("unread");
+    QVERIFY(RunAndClose(folder, [&](QWidget& frm1) {
+        markerWhileRunning = platform::FileExists(folder.Join("debug"));
+        outer = frm1.frameGeometry();
+        client = frm1.size();
+        jkField = FieldText(frm1, "PathJK");
+    }));
+
+    QVERIFY(markerWhileRunning);
+    QVERIFY(!platform::FileExists(folder.Join("debug")));
+    QVERIFY(!platform::FolderExists(folder.Join("user")));
+    QCOMPARE(jkField, QString());
+    QCOMPARE(client, QSize(780, 520)); // the designed size: nothing was saved yet
+
+    const ScreenSize screen = ui::CurrentScreenSize();
+    const std::string expected =
+        "\r\n\r\n\r\n" +
+        Bytes({PlacementToByte(outer.x(), screen.Width), PlacementToByte(outer.y(), screen.Height),
+               PlacementToByte(outer.width(), screen.Width),
+               PlacementToByte(outer.height(), screen.Height), 0, 0, 0, 0});
+    QCOMPARE(testing::ReadFileBytes(folder.Join(SettingsName())), expected);
+}
+
+void ProgramTest::opensAtTheSavedPlacementWithTheSavedPaths() {
+    testing::TempDir folder;
+    const std::string saved =
+        "/games/JK/JK.EXE\r\n\r\n/games/levels\r\n" + Bytes({16, 14, 160, 171, 0, 0, 0, 0});
+    folder.WriteFile(SettingsName(), saved);
+
+    const ScreenSize screen = ui::CurrentScreenSize();
+    const QRect expected(PlacementFromByte(16, screen.Width), PlacementFromByte(14, screen.Height),
+                         PlacementFromByte(160, screen.Width),
+                         PlacementFromByte(171, screen.Height));
+    QRect outer;
+    QStringList fields;
+    QVERIFY(RunAndClose(folder, [&](QWidget& frm1) {
+        outer = frm1.frameGeometry();
+        fields = {FieldText(frm1, "PathJK"), FieldText(frm1, "PathMotS"),
+                  FieldText(frm1, "PathLevels")};
+    }));
+
+    QCOMPARE(outer, expected);
+    QCOMPARE(fields, QStringList({"/games/JK/JK.EXE", "", "/games/levels"}));
+    // Read and written back unchanged: the placement does not creep from run to run.
+    QCOMPARE(testing::ReadFileBytes(folder.Join(SettingsName())), saved);
+    QVERIFY(!platform::FileExists(folder.Join("debug")));
+}
+
+QTEST_MAIN(ProgramTest)
+#include "program_test.moc"
