@@ -1,7 +1,8 @@
 // Times the catalogue pass over a levels folder of 10,000 archives (nothing to import) against a
 // plain recursive walk of the same tree, and the resource index over containers holding 20,000
 // names against plainly reading those files. Each figure is the best of several interleaved
-// runs (the least disturbed by whatever else the machine is doing), printed beside its floor. Exits with 1 when the pass costs more than two walks.
+// runs (the least disturbed by whatever else the machine is doing), printed beside its floor. Exits
+// with 1 when the pass costs more than two walks.
 #include "app/AppState.h"
 #include "app/Host.h"
 #include "catalogue/CatalogueFile.h"
@@ -57,7 +58,8 @@ void MakeLevelsFolder(const std::string& levels) {
             std::string fileName, archiveName, episodeName;
             std::int32_t type = 128;
             if (p.Mods) {
-                fileName = "mod_pack_" + number + (p.Game == GameKind::JK ? ".gob.rar" : ".goo.rar");
+                fileName =
+                    "mod_pack_" + number + (p.Game == GameKind::JK ? ".gob.rar" : ".goo.rar");
                 archiveName = "Mods\\" + fileName;
                 episodeName = fileName.substr(0, fileName.size() - 4);
             } else {
@@ -76,13 +78,15 @@ void MakeLevelsFolder(const std::string& levels) {
     listing += "\r\n";
     for (auto& game : lines) {
         std::shuffle(game.begin(), game.end(), random);
-        for (const std::string& line : game) listing += line;
+        for (const std::string& line : game)
+            listing += line;
     }
     WriteBytes(levels + "/.listing", listing);
 }
 
 void PutWord(std::string& out, std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) out[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    for (int i = 0; i < 4; ++i)
+        out[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 
 // A container of count entries of 16 bytes each, names like a game's own resources.
@@ -110,7 +114,9 @@ double Seconds(const std::function<void()>& work) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-double Best(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+double Best(const std::vector<double>& v) {
+    return *std::min_element(v.begin(), v.end());
+}
 
 std::size_t WalkWithSizes(const std::string& folder) {
     std::size_t files = 0;
@@ -183,7 +189,8 @@ int main() {
     for (int run = 0; run < kRuns; ++run) {
         reads.push_back(Seconds([&] {
             std::size_t bytes = 0;
-            for (const std::string& c : containers) bytes += platform::ReadWholeFile(c)->size();
+            for (const std::string& c : containers)
+                bytes += platform::ReadWholeFile(c)->size();
             if (bytes == 0) std::abort();
         }));
         index.push_back(Seconds([&] { BuildResourceIndex(indexState, host); }));

@@ -13,7 +13,8 @@ std::vector<ArchivedFile> ParseArchiveListing(std::string_view output) {
     std::size_t pos = 0;
     while (pos < output.size()) {
         const std::size_t lf = output.find('\n', pos);
-        std::string_view line = output.substr(pos, lf == std::string_view::npos ? std::string_view::npos : lf - pos);
+        std::string_view line =
+            output.substr(pos, lf == std::string_view::npos ? std::string_view::npos : lf - pos);
         pos = lf == std::string_view::npos ? output.size() : lf + 1;
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         const std::size_t tab = line.find('\t');
@@ -30,13 +31,14 @@ std::vector<ArchivedFile> ParseArchiveListing(std::string_view output) {
 std::optional<std::vector<ArchivedFile>> ListArchive(const AppState& state, Host& host,
                                                      const std::string& archivePath) {
     std::string output;
-    const int code = platform::RunProcessCapture({ArchiverPath(state), "l", archivePath}, {}, output,
-                                                 [&host] { host.ProcessPendingEvents(); });
+    const int code = platform::RunProcessCapture({ArchiverPath(state), "l", archivePath}, {},
+                                                 output, [&host] { host.ProcessPendingEvents(); });
     if (code != 0) return std::nullopt;
     return ParseArchiveListing(output);
 }
 
-bool HoldsFile(const std::vector<ArchivedFile>& entries, std::string_view name, std::uint64_t size) {
+bool HoldsFile(const std::vector<ArchivedFile>& entries, std::string_view name,
+               std::uint64_t size) {
     return std::any_of(entries.begin(), entries.end(),
                        [&](const ArchivedFile& f) { return f.Name == name && f.Size == size; });
 }

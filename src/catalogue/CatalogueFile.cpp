@@ -15,9 +15,12 @@ std::optional<CatalogueLine> ParseCatalogueLine(std::string_view line) {
     const std::string_view field3 = line.substr(last + 1);
 
     CatalogueLine out;
-    if (text::IStartsWith(field3, "MotS")) out.Game = GameKind::MotS;
-    else if (text::IStartsWith(field3, "JK")) out.Game = GameKind::JK;
-    else return std::nullopt;
+    if (text::IStartsWith(field3, "MotS"))
+        out.Game = GameKind::MotS;
+    else if (text::IStartsWith(field3, "JK"))
+        out.Game = GameKind::JK;
+    else
+        return std::nullopt;
 
     out.Entry.ArchiveName = std::string(line.substr(0, first));
     if (!IsSafeArchiveName(out.Entry.ArchiveName)) return std::nullopt;
@@ -30,7 +33,8 @@ void AppendCatalogueLine(std::string& out, GameKind game, const PackageEntry& en
     out += entry.ArchiveName;
     out += kFieldSeparator;
     // A line break inside a title would split the entry into two lines that do not parse.
-    for (char c : entry.EpisodeName) out += (c == '\r' || c == '\n') ? ' ' : c;
+    for (char c : entry.EpisodeName)
+        out += (c == '\r' || c == '\n') ? ' ' : c;
     out += kFieldSeparator;
     out += GameFolderName(game);
     out += std::to_string(entry.LevelType);
@@ -60,9 +64,11 @@ void ReadCatalogueFile(std::string_view data, PackageCatalogue& lists, Host& hos
     std::string caption; // reused: one caption per line adds up over thousands of lines
     while (pos < data.size()) {
         const std::string_view line = nextLine(pos);
-        const double fraction = 0.5 + (static_cast<double>(pos) / static_cast<double>(data.size())) / 10.0;
+        const double fraction =
+            0.5 + (static_cast<double>(pos) / static_cast<double>(data.size())) / 10.0;
         caption.assign("Processing ").append(line);
-        host.PaintProgress(fraction, static_cast<int>(line.size() % 255), static_cast<int>(pos % 255),
+        host.PaintProgress(fraction, static_cast<int>(line.size() % 255),
+                           static_cast<int>(pos % 255),
                            static_cast<int>(mots.size() % 255 + jk.size()), caption);
         if (auto parsed = ParseCatalogueLine(line))
             lists[GameIndex(parsed->Game)].push_back(std::move(parsed->Entry));

@@ -31,7 +31,8 @@ std::string ListingText(AppState& state, Host& host) {
         if (game == GameKind::MotS) state.ProgressBase = 0.9;
         const auto& list = state.Catalogue[GameIndex(game)];
         for (std::size_t i = 0; i < list.size(); ++i) {
-            PaintListProgress(host, caption, game, state.ProgressBase, i, list.size(), list[i].ArchiveName);
+            PaintListProgress(host, caption, game, state.ProgressBase, i, list.size(),
+                              list[i].ArchiveName);
             AppendCatalogueLine(text, game, list[i]);
         }
     }
@@ -51,7 +52,8 @@ RoundResult RunRound(AppState& state, Host& host, bool mayUnpack, RestoreAttempt
         !platform::WriteFileAtomic(listingPath, std::string(kListingHeader) + "\r\n", &error))
         result.Problems.push_back("Could not create .listing (" + error + ").");
 
-    for (auto& list : state.Catalogue) list.clear();
+    for (auto& list : state.Catalogue)
+        list.clear();
     state.NewPackageCount = 0;
     state.ArchiveCount = 0;
     CountNewPackages(state, host);
@@ -66,7 +68,8 @@ RoundResult RunRound(AppState& state, Host& host, bool mayUnpack, RestoreAttempt
     std::optional<std::string> listing = platform::ReadWholeFile(listingPath);
     const bool listingUnreadable = !listing && platform::FileExists(listingPath);
     if (listingUnreadable)
-        result.Problems.push_back("Could not read .listing; it was left as it is and no archive was restored.");
+        result.Problems.push_back(
+            "Could not read .listing; it was left as it is and no archive was restored.");
     ReadCatalogueFile(listing ? *listing : std::string(), state.Catalogue, host);
 
     state.ProgressBase = 0.6;
@@ -76,9 +79,11 @@ RoundResult RunRound(AppState& state, Host& host, bool mayUnpack, RestoreAttempt
     SortCatalogueList(state.Catalogue[GameIndex(GameKind::MotS)]);
 
     const ExistingFiles existing(tree);
-    DropMissingArchives(state.Catalogue[GameIndex(GameKind::JK)], GameKind::JK, existing, 0.6, host);
+    DropMissingArchives(state.Catalogue[GameIndex(GameKind::JK)], GameKind::JK, existing, 0.6,
+                        host);
     state.ProgressBase = 0.7;
-    DropMissingArchives(state.Catalogue[GameIndex(GameKind::MotS)], GameKind::MotS, existing, 0.7, host);
+    DropMissingArchives(state.Catalogue[GameIndex(GameKind::MotS)], GameKind::MotS, existing, 0.7,
+                        host);
 
     const std::string text = ListingText(state, host);
     state.CatalogueComplete = true;
@@ -91,14 +96,16 @@ RoundResult RunRound(AppState& state, Host& host, bool mayUnpack, RestoreAttempt
 
     const auto listed = ListedFileNames(state.Catalogue);
     for (GameKind game : kAllGames)
-        RestoreUnlistedArchives(state, host, tree, listed, GameFolderName(game), mayUnpack, attempts, result.Left);
+        RestoreUnlistedArchives(state, host, tree, listed, GameFolderName(game), mayUnpack,
+                                attempts, result.Left);
     return result;
 }
 
 void TellPlayer(const AppState& state, const CataloguePassReport& report, Host& host) {
     if (report.LeftFiles.empty() && report.Problems.empty()) return;
     std::string text;
-    for (const std::string& problem : report.Problems) text += problem + "\n";
+    for (const std::string& problem : report.Problems)
+        text += problem + "\n";
     if (!report.LeftFiles.empty()) {
         if (!text.empty()) text += "\n";
         text += "These files were left where they are in the levels folder:\n";

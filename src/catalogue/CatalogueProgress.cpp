@@ -4,7 +4,9 @@
 
 namespace gobshelf {
 
-int RoundToInt(double value) { return static_cast<int>(std::lround(value)); }
+int RoundToInt(double value) {
+    return static_cast<int>(std::lround(value));
+}
 
 void PaintListProgress(Host& host, const std::string& caption, GameKind game, double progressBase,
                        std::size_t position, std::size_t count, std::string_view archiveName) {

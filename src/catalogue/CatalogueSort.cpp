@@ -11,7 +11,8 @@ void SortCatalogueList(std::vector<PackageEntry>& list) {
     // Upper-cased once: byte comparison of these orders as the case-blind comparison does.
     std::vector<std::string> keys;
     keys.reserve(list.size());
-    for (const PackageEntry& e : list) keys.push_back(text::UpperAscii(e.ArchiveName));
+    for (const PackageEntry& e : list)
+        keys.push_back(text::UpperAscii(e.ArchiveName));
     std::vector<std::size_t> order(list.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
     std::stable_sort(order.begin(), order.end(),

@@ -6,7 +6,8 @@ namespace gobshelf {
 
 ExistingFiles::ExistingFiles(const FolderTree& tree) {
     folderKeys_.reserve(tree.Folders.size());
-    for (const TreeFolder& f : tree.Folders) folderKeys_.push_back(FileSystemKey(f.Relative));
+    for (const TreeFolder& f : tree.Folders)
+        folderKeys_.push_back(FileSystemKey(f.Relative));
     // Views into nameStore_ must not move: reserve it whole first.
     nameStore_.reserve(tree.Entries.size());
     byName_.reserve(tree.Entries.size());
@@ -29,9 +30,10 @@ bool ExistingFiles::Contains(std::string_view archiveName) const {
     const std::string_view folderPart = key.substr(0, cut);
     for (auto it = first; it != last; ++it) {
         const std::string_view folder = folderKeys_[it->second];
-        if (folder.size() == folderPart.size() ? folder == folderPart
-                                               : folder.size() > folderPart.size() && folder.ends_with(folderPart) &&
-                                                     folder[folder.size() - folderPart.size() - 1] == '\\')
+        if (folder.size() == folderPart.size()
+                ? folder == folderPart
+                : folder.size() > folderPart.size() && folder.ends_with(folderPart) &&
+                      folder[folder.size() - folderPart.size() - 1] == '\\')
             return true;
     }
     return false;
@@ -44,7 +46,8 @@ void DropMissingArchives(std::vector<PackageEntry>& list, GameKind game, const E
     std::size_t kept = 0;
     for (std::size_t i = 0; i < count; ++i) {
         // Progress counts positions as the one-by-one removal would see them.
-        PaintListProgress(host, caption, game, progressBase, kept, count - (i - kept), list[i].ArchiveName);
+        PaintListProgress(host, caption, game, progressBase, kept, count - (i - kept),
+                          list[i].ArchiveName);
         if (!files.Contains(list[i].ArchiveName)) continue;
         if (kept != i) list[kept] = std::move(list[i]);
         ++kept;

@@ -22,8 +22,8 @@ public:
     bool Contains(std::string_view archiveName) const;
 
 private:
-    std::vector<std::string> folderKeys_;                      // per folder, its relative path as a key
-    std::vector<std::string> nameStore_;                       // keys that differ from the names
+    std::vector<std::string> folderKeys_; // per folder, its relative path as a key
+    std::vector<std::string> nameStore_;  // keys that differ from the names
     std::unordered_multimap<std::string_view, std::uint32_t> byName_; // file name key -> folder
 };
 

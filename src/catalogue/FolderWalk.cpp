@@ -13,7 +13,8 @@ std::vector<platform::FolderEntry> SortedFolderEntries(const std::string& folder
     // Upper-cased once: byte comparison of these orders as the case-blind comparison does.
     std::vector<std::string> keys;
     keys.reserve(entries.size());
-    for (const auto& e : entries) keys.push_back(text::UpperAscii(e.Name));
+    for (const auto& e : entries)
+        keys.push_back(text::UpperAscii(e.Name));
     std::vector<std::size_t> order(entries.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
     std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
@@ -22,13 +23,16 @@ std::vector<platform::FolderEntry> SortedFolderEntries(const std::string& folder
     });
     std::vector<platform::FolderEntry> sorted;
     sorted.reserve(entries.size());
-    for (std::size_t i : order) sorted.push_back(std::move(entries[i]));
+    for (std::size_t i : order)
+        sorted.push_back(std::move(entries[i]));
     return sorted;
 }
 
 namespace {
 
-bool FileSystemIgnoresCase() { return platform::Separator() == '\\'; }
+bool FileSystemIgnoresCase() {
+    return platform::Separator() == '\\';
+}
 
 std::string CanonicalFolder(const std::string& folder) {
     std::error_code ec;
@@ -38,7 +42,8 @@ std::string CanonicalFolder(const std::string& folder) {
 
 // ancestors holds the real paths of the folders being walked, so a link back up the tree is
 // not followed round and round.
-void WalkInto(std::uint32_t folder, FolderTree& tree, Host& host, std::vector<std::string>& ancestors) {
+void WalkInto(std::uint32_t folder, FolderTree& tree, Host& host,
+              std::vector<std::string>& ancestors) {
     // In the file system's own order: the tree only answers "is it there" and "is it named",
     // and sorting every folder of thousands of archives would cost as much as the rest.
     for (platform::FolderEntry& e : platform::ListFolder(tree.Folders[folder].Path)) {
@@ -48,7 +53,8 @@ void WalkInto(std::uint32_t folder, FolderTree& tree, Host& host, std::vector<st
         const TreeEntry& entry = tree.Entries.back();
         const TreeFolder& parent = tree.Folders[folder];
         TreeFolder child{platform::JoinPath(parent.Path, entry.Name),
-                         parent.Relative.empty() ? entry.Name : parent.Relative + '\\' + entry.Name};
+                         parent.Relative.empty() ? entry.Name
+                                                 : parent.Relative + '\\' + entry.Name};
         std::string real = CanonicalFolder(child.Path);
         if (std::find(ancestors.begin(), ancestors.end(), real) != ancestors.end()) continue;
         tree.Folders.push_back(std::move(child));

@@ -32,8 +32,9 @@ struct TreeEntry {
 };
 
 struct TreeFolder {
-    std::string Path;     // full path
-    std::string Relative; // path below the walked root, parts joined by backslashes; "" for the root
+    std::string Path; // full path
+    std::string
+        Relative; // path below the walked root, parts joined by backslashes; "" for the root
 };
 
 struct FolderTree {

@@ -19,7 +19,8 @@ const std::string& ExePath(const AppState& state, GameKind game) {
 
 // The game's sub-folder (Resource, Episode) whatever its letter case; nothing when the
 // executable or the folder is missing.
-std::optional<std::string> GameSubFolder(const AppState& state, GameKind game, std::string_view name) {
+std::optional<std::string> GameSubFolder(const AppState& state, GameKind game,
+                                         std::string_view name) {
     const std::string& exe = ExePath(state, game);
     if (!platform::FileExists(exe)) return std::nullopt;
     auto folder = platform::FindChildNoCase(GameFolderOf(exe), name);
@@ -71,7 +72,8 @@ void BuildResourceIndex(AppState& state, Host& host) {
 }
 
 void ScanInstalledEpisodes(AppState& state, Host& host) {
-    for (auto& list : state.InstalledEpisodes) list.clear();
+    for (auto& list : state.InstalledEpisodes)
+        list.clear();
     for (GameKind game : kAllGames) {
         const auto episode = GameSubFolder(state, game, "Episode");
         if (!episode) continue;

@@ -26,7 +26,8 @@ struct Archived {
     PackageEntry Entry;
 };
 
-void PaintImportProgress(const AppState& state, Host& host, int handled, const platform::FolderEntry& file) {
+void PaintImportProgress(const AppState& state, Host& host, int handled,
+                         const platform::FolderEntry& file) {
     const std::string_view name = file.Name;
     const std::string_view extension = name.substr(name.rfind('.'));
     const int count = state.NewPackageCount;
@@ -34,7 +35,8 @@ void PaintImportProgress(const AppState& state, Host& host, int handled, const p
     const int blue = extension.size() >= 4 ? static_cast<unsigned char>(extension[3]) % 255 : 0;
     host.PaintProgress(state.ProgressBase + share, static_cast<int>(name.size() % 255),
                        static_cast<int>(file.Size % 255), blue,
-                       "Processing " + std::to_string(handled + 1) + "/" + std::to_string(count) + " files");
+                       "Processing " + std::to_string(handled + 1) + "/" + std::to_string(count) +
+                           " files");
 }
 
 } // namespace
@@ -43,8 +45,10 @@ void CountNewPackages(AppState& state, Host& host) {
     state.NewPackageCount = 0;
     for (const platform::FolderEntry& e : SortedFolderEntries(state.LevelsFolder)) {
         if (!text::MatchesPattern(e.Name, kDropPattern)) continue;
-        if (e.IsFolder) host.ProcessPendingEvents();
-        else ++state.NewPackageCount;
+        if (e.IsFolder)
+            host.ProcessPendingEvents();
+        else
+            ++state.NewPackageCount;
     }
 }
 
@@ -66,7 +70,8 @@ LeftFileList ImportNewPackages(AppState& state, Host& host) {
 
         const std::optional<GameKind> game = GameOfContainer(file.Name);
         if (!game) {
-            left.push_back({path, "not a GOB or GOO package (only files ending in .gob or .goo are filed)"});
+            left.push_back(
+                {path, "not a GOB or GOO package (only files ending in .gob or .goo are filed)"});
             continue;
         }
         GobReader reader;
@@ -103,22 +108,26 @@ LeftFileList ImportNewPackages(AppState& state, Host& host) {
     }
 
     if (handled < state.NewPackageCount)
-        host.ShowMessage(std::to_string(handled) + "/" + std::to_string(state.NewPackageCount), "WHY!?");
+        host.ShowMessage(std::to_string(handled) + "/" + std::to_string(state.NewPackageCount),
+                         "WHY!?");
 
     // Listed once per archive: several containers may have gone into one.
     std::map<std::string, std::optional<std::vector<ArchivedFile>>> listings;
     for (Archived& a : archived) {
         auto it = listings.find(a.ArchivePath);
-        if (it == listings.end()) it = listings.emplace(a.ArchivePath, ListArchive(state, host, a.ArchivePath)).first;
+        if (it == listings.end())
+            it = listings.emplace(a.ArchivePath, ListArchive(state, host, a.ArchivePath)).first;
         const std::optional<std::uint64_t> size = platform::FileSize(a.ContainerPath);
         const std::string archiveShown = ShownInLevelsFolder(state.LevelsFolder, a.ArchivePath);
         if (!it->second || !size || !HoldsFile(*it->second, a.FileName, *size)) {
-            left.push_back({a.ContainerPath, "kept, because " + archiveShown + " could not be shown to hold it"});
+            left.push_back({a.ContainerPath,
+                            "kept, because " + archiveShown + " could not be shown to hold it"});
             continue;
         }
         state.Catalogue[GameIndex(a.Game)].push_back(std::move(a.Entry));
         if (!platform::RemoveFile(a.ContainerPath))
-            left.push_back({a.ContainerPath, "stored in " + archiveShown + ", but could not be removed"});
+            left.push_back(
+                {a.ContainerPath, "stored in " + archiveShown + ", but could not be removed"});
     }
 
     RemoveArchiver(state);

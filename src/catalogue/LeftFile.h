@@ -8,7 +8,7 @@
 namespace gobshelf {
 
 struct LeftFile {
-    std::string Path;   // full path of the file as it lies on disk
+    std::string Path; // full path of the file as it lies on disk
     std::string Reason;
     bool operator==(const LeftFile&) const = default;
 };

@@ -13,7 +13,8 @@ std::string GameArchiveFolder(const std::string& levelsFolder, GameKind game) {
     return platform::JoinPath(levelsFolder, GameFolderName(game));
 }
 
-std::string ArchivePath(const std::string& levelsFolder, GameKind game, std::string_view archiveName) {
+std::string ArchivePath(const std::string& levelsFolder, GameKind game,
+                        std::string_view archiveName) {
     return platform::JoinPath(GameArchiveFolder(levelsFolder, game),
                               platform::NativeRelative(archiveName));
 }
@@ -31,7 +32,8 @@ bool IsSafeArchiveName(std::string_view archiveName) {
     // One pass over the bytes: this runs for every line of the catalogue file.
     bool partIsDotsAndBlanks = true; // an empty part counts too: a root, "\\" or a trailing "\"
     for (char c : archiveName) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == ':' || c == kFieldSeparatorByte) return false;
+        if (static_cast<unsigned char>(c) < 0x20 || c == ':' || c == kFieldSeparatorByte)
+            return false;
         if (c == '\\' || c == '/') {
             if (partIsDotsAndBlanks) return false;
             partIsDotsAndBlanks = true;
@@ -45,7 +47,8 @@ bool IsSafeArchiveName(std::string_view archiveName) {
 void PrepareLevelsFolder(const std::string& levelsFolder, std::vector<std::string>& problems) {
     for (GameKind game : kAllGames) {
         const std::string gameFolder = GameArchiveFolder(levelsFolder, game);
-        for (const std::string& folder : {gameFolder, platform::JoinPath(gameFolder, kModsFolderName)}) {
+        for (const std::string& folder :
+             {gameFolder, platform::JoinPath(gameFolder, kModsFolderName)}) {
             if (!platform::FolderExists(folder) && !platform::MakeFolder(folder))
                 problems.push_back("Could not create the folder " + folder + ".");
         }

@@ -21,7 +21,8 @@ inline constexpr std::string_view kReadmeText =
 std::string GameArchiveFolder(const std::string& levelsFolder, GameKind game);
 // Full native path of a stored archive: the game's folder followed by ArchiveName.
 // Only for names IsSafeArchiveName accepts.
-std::string ArchivePath(const std::string& levelsFolder, GameKind game, std::string_view archiveName);
+std::string ArchivePath(const std::string& levelsFolder, GameKind game,
+                        std::string_view archiveName);
 std::string ListingPath(const std::string& levelsFolder);
 
 // A path below the levels folder as shown to the player: relative to the levels folder.

@@ -36,19 +36,22 @@ std::unordered_set<std::string_view> ListedFileNames(const PackageCatalogue& cat
 
 void CountArchives(AppState& state, const FolderTree& tree) {
     for (const TreeEntry& e : tree.Entries)
-        if (!e.IsFolder && text::IFind(e.Name, ".rar") != std::string_view::npos) ++state.ArchiveCount;
+        if (!e.IsFolder && text::IFind(e.Name, ".rar") != std::string_view::npos)
+            ++state.ArchiveCount;
 }
 
 void RestoreUnlistedArchives(AppState& state, Host& host, const FolderTree& tree,
-                             const std::unordered_set<std::string_view>& listed, std::string_view gameFolderName, bool mayUnpack, RestoreAttempts& attempts,
-                             LeftFileList& left) {
+                             const std::unordered_set<std::string_view>& listed,
+                             std::string_view gameFolderName, bool mayUnpack,
+                             RestoreAttempts& attempts, LeftFileList& left) {
     static const std::string caption = "Checking Existing Levels";
     const std::vector<bool> below = FoldersBelow(tree, gameFolderName);
-    const std::size_t entryCount =
-        state.Catalogue[GameIndex(GameKind::JK)].size() + state.Catalogue[GameIndex(GameKind::MotS)].size();
+    const std::size_t entryCount = state.Catalogue[GameIndex(GameKind::JK)].size() +
+                                   state.Catalogue[GameIndex(GameKind::MotS)].size();
     const double archives = state.ArchiveCount;
     // With no ".rar" file counted the shares are left at 0.
-    const int blue = archives > 0 ? RoundToInt(static_cast<double>(entryCount) / archives) % 255 : 0;
+    const int blue =
+        archives > 0 ? RoundToInt(static_cast<double>(entryCount) / archives) % 255 : 0;
 
     for (const TreeEntry& e : tree.Entries) {
         if (!below[e.Folder]) continue;
@@ -68,8 +71,9 @@ void RestoreUnlistedArchives(AppState& state, Host& host, const FolderTree& tree
             continue;
         }
         if (!mayUnpack) {
-            left.push_back({path, "no catalogue entry names it; it was not unpacked, since the catalogue "
-                                  "was rebuilt too often in one pass (refresh again)"});
+            left.push_back({path,
+                            "no catalogue entry names it; it was not unpacked, since the catalogue "
+                            "was rebuilt too often in one pass (refresh again)"});
             continue;
         }
         state.CatalogueComplete = false;
@@ -78,12 +82,14 @@ void RestoreUnlistedArchives(AppState& state, Host& host, const FolderTree& tree
                            "Updating " + std::to_string(state.ExaminedCount) + "/" +
                                std::to_string(state.ArchiveCount));
         host.ProcessPendingEvents();
-        const int code = RunArchiver(state, host, UnpackArguments(path), platform::JoinPath(state.LevelsFolder, ""));
+        const int code = RunArchiver(state, host, UnpackArguments(path),
+                                     platform::JoinPath(state.LevelsFolder, ""));
         RemoveArchiver(state);
-        attempts.emplace(path, code == 0 ? "no catalogue entry names it, even after its contents were "
-                                           "unpacked and filed again (an archive not named by Gobshelf?)"
-                                         : "no catalogue entry names it, and it could not be unpacked "
-                                           "(not an archive, or damaged)");
+        attempts.emplace(path, code == 0
+                                   ? "no catalogue entry names it, even after its contents were "
+                                     "unpacked and filed again (an archive not named by Gobshelf?)"
+                                   : "no catalogue entry names it, and it could not be unpacked "
+                                     "(not an archive, or damaged)");
     }
 }
 

@@ -27,12 +27,13 @@ std::unordered_set<std::string_view> ListedFileNames(const PackageCatalogue& cat
 using RestoreAttempts = std::map<std::string, std::string>;
 
 // Walks the entries of the levels tree that lie below the game folder gameFolderName ("JK" or
-// "MotS"). A file that no catalogue entry names (listed, from ListedFileNames) is unpacked into the levels folder and
-// CatalogueComplete set to false, unless it was unpacked before in this pass (attempts) or
-// mayUnpack is false; such a file is reported in left instead, since unpacking it again
-// would make the pass go round without end.
+// "MotS"). A file that no catalogue entry names (listed, from ListedFileNames) is unpacked into the
+// levels folder and CatalogueComplete set to false, unless it was unpacked before in this pass
+// (attempts) or mayUnpack is false; such a file is reported in left instead, since unpacking it
+// again would make the pass go round without end.
 void RestoreUnlistedArchives(AppState& state, Host& host, const FolderTree& tree,
-                             const std::unordered_set<std::string_view>& listed, std::string_view gameFolderName, bool mayUnpack, RestoreAttempts& attempts,
-                             LeftFileList& left);
+                             const std::unordered_set<std::string_view>& listed,
+                             std::string_view gameFolderName, bool mayUnpack,
+                             RestoreAttempts& attempts, LeftFileList& left);
 
 } // namespace gobshelf

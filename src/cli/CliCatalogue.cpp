@@ -9,10 +9,14 @@ namespace {
 
 std::string_view KindName(LevelKind kind) {
     switch (kind) {
-    case LevelKind::Mod: return "mod";
-    case LevelKind::SinglePlayer: return "single";
-    case LevelKind::MultiPlayer: return "multi";
-    case LevelKind::None: break;
+    case LevelKind::Mod:
+        return "mod";
+    case LevelKind::SinglePlayer:
+        return "single";
+    case LevelKind::MultiPlayer:
+        return "multi";
+    case LevelKind::None:
+        break;
     }
     return "none";
 }
@@ -38,13 +42,16 @@ std::optional<CatalogueOptions> ParseCatalogueOptions(std::string_view command,
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         std::string* target = nullptr;
-        if (a == "--levels") target = &options.Levels;
-        else if (withGames && a == "--jk") target = &options.JKExe;
-        else if (withGames && a == "--mots") target = &options.MotSExe;
+        if (a == "--levels")
+            target = &options.Levels;
+        else if (withGames && a == "--jk")
+            target = &options.JKExe;
+        else if (withGames && a == "--mots")
+            target = &options.MotSExe;
         if (!target) {
             ReportError(err, std::string(command) +
-                                 (a.starts_with("-") ? ": unknown option \"" : ": unexpected \"") + a +
-                                 "\"" + tryHelp);
+                                 (a.starts_with("-") ? ": unknown option \"" : ": unexpected \"") +
+                                 a + "\"" + tryHelp);
             return std::nullopt;
         }
         if (i + 1 >= args.size() || args[i + 1].empty()) {
@@ -55,7 +62,8 @@ std::optional<CatalogueOptions> ParseCatalogueOptions(std::string_view command,
         if (target == &options.Levels) levelsGiven = true;
     }
     if (!levelsGiven) {
-        ReportError(err, std::string(command) + ": give the levels folder with --levels DIR" + tryHelp);
+        ReportError(err,
+                    std::string(command) + ": give the levels folder with --levels DIR" + tryHelp);
         return std::nullopt;
     }
     return options;
@@ -64,8 +72,8 @@ std::optional<CatalogueOptions> ParseCatalogueOptions(std::string_view command,
 void PrintCatalogue(std::ostream& out, const PackageCatalogue& catalogue) {
     for (GameKind game : kAllGames)
         for (const PackageEntry& e : catalogue[GameIndex(game)])
-            WriteFields(out, {GameLabel(game), KindName(KindOfLevelType(e.LevelType)), e.ArchiveName,
-                              e.EpisodeName, std::to_string(e.LevelType)});
+            WriteFields(out, {GameLabel(game), KindName(KindOfLevelType(e.LevelType)),
+                              e.ArchiveName, e.EpisodeName, std::to_string(e.LevelType)});
 }
 
 void PrintInstalledEpisodes(std::ostream& out, const InstalledEpisodeLists& installed) {

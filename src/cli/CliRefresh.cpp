@@ -58,7 +58,8 @@ public:
             while (pos < message.size()) {
                 const std::size_t lf = message.find('\n', pos);
                 const std::size_t end = lf == std::string::npos ? message.size() : lf;
-                WriteBytes(err, TerminalLineText(std::string_view(message).substr(pos, end - pos)) + "\n");
+                WriteBytes(err, TerminalLineText(std::string_view(message).substr(pos, end - pos)) +
+                                    "\n");
                 pos = end + 1;
             }
         }

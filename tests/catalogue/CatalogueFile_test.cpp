@@ -22,16 +22,21 @@ CatalogueLine Line(GameKind game, std::string archive, std::string episode, std:
 
 TEST(CatalogueFile, ParsesEntryLines) {
     const std::vector<ParseCase> cases = {
-        {"1.Mos_Eisley.rar" + S + "Mos Eisley" + S + "JK1", Line(GameKind::JK, "1.Mos_Eisley.rar", "Mos Eisley", 1)},
-        // The third field decides the game, whatever the title holds; a blank before the digits reads the same.
+        {"1.Mos_Eisley.rar" + S + "Mos Eisley" + S + "JK1",
+         Line(GameKind::JK, "1.Mos_Eisley.rar", "Mos Eisley", 1)},
+        // The third field decides the game, whatever the title holds; a blank before the digits
+        // reads the same.
         {"2.A.rar" + S + "JK Arena" + S + "MotS2", Line(GameKind::MotS, "2.A.rar", "JK Arena", 2)},
         {"2.A.rar" + S + "JK Arena" + S + "MotS 2", Line(GameKind::MotS, "2.A.rar", "JK Arena", 2)},
-        {"Mods\\m.gob.rar" + S + "  m.gob  " + S + "jk128", Line(GameKind::JK, "Mods\\m.gob.rar", "m.gob", 128)},
+        {"Mods\\m.gob.rar" + S + "  m.gob  " + S + "jk128",
+         Line(GameKind::JK, "Mods\\m.gob.rar", "m.gob", 128)},
         // Separators inside the title: the fields are split at the first and the last.
-        {"1.T.rar" + S + "a" + S + "b" + S + "mots1", Line(GameKind::MotS, "1.T.rar", "a" + S + "b", 1)},
+        {"1.T.rar" + S + "a" + S + "b" + S + "mots1",
+         Line(GameKind::MotS, "1.T.rar", "a" + S + "b", 1)},
         {"1.T.rar" + S + "t" + S + "JK", Line(GameKind::JK, "1.T.rar", "t", 0)},
         {"1..rar" + S + S + "JK1", Line(GameKind::JK, "1..rar", "", 1)},
-        // Dropped: no game marker, too few separators, names that would lead out of the game folder.
+        // Dropped: no game marker, too few separators, names that would lead out of the game
+        // folder.
         {"1.T.rar" + S + "t" + S + "Quake1", std::nullopt},
         {"1.T.rar" + S + "JK1", std::nullopt},
         {"no separators JK1", std::nullopt},
@@ -57,9 +62,9 @@ TEST(CatalogueFile, ParsesEntryLines) {
 TEST(CatalogueFile, ArchiveNamesThatLeaveTheGameFolderAreRefused) {
     for (const char* good : {"1.X.rar", "Mods\\x.gob.rar", "1..rar", "a b.rar", "..x.rar"})
         EXPECT_TRUE(IsSafeArchiveName(good)) << good;
-    for (const char* bad : {"", "..", ".", "...", ". .", "..\\x.rar", "Mods\\..\\x.rar", "Mods/../x.rar",
-                            "\\x.rar", "/x.rar", "C:\\x.rar", "C:x.rar", "Mods\\", "Mods\\\\x.rar", "a\nb.rar",
-                            "x\xFFy.rar"})
+    for (const char* bad :
+         {"", "..", ".", "...", ". .", "..\\x.rar", "Mods\\..\\x.rar", "Mods/../x.rar", "\\x.rar",
+          "/x.rar", "C:\\x.rar", "C:x.rar", "Mods\\", "Mods\\\\x.rar", "a\nb.rar", "x\xFFy.rar"})
         EXPECT_FALSE(IsSafeArchiveName(bad)) << bad;
 }
 
@@ -69,7 +74,8 @@ TEST(CatalogueFile, FormatsLinesByteForByte) {
     EXPECT_EQ(FormatCatalogueLine(GameKind::MotS, {"Mods\\m.goo.rar", "m.goo", 128}),
               "Mods\\m.goo.rar\xFFm.goo\xFFMotS128\r\n");
     // A line break in a title would cut the entry in two.
-    EXPECT_EQ(FormatCatalogueLine(GameKind::JK, {"1.A.rar", "a\r\nb", 1}), "1.A.rar\xFF" "a  b\xFFJK1\r\n");
+    EXPECT_EQ(FormatCatalogueLine(GameKind::JK, {"1.A.rar", "a\r\nb", 1}), "1.A.rar\xFF"
+                                                                           "a  b\xFFJK1\r\n");
 }
 
 TEST(CatalogueFile, ReadsAfterTheHeaderAndAppendsToWhatTheListsHold) {
@@ -77,10 +83,8 @@ TEST(CatalogueFile, ReadsAfterTheHeaderAndAppendsToWhatTheListsHold) {
     lists[GameIndex(GameKind::JK)].push_back({"1.Imported.rar", "Imported", 1});
     // The first line is skipped whatever it holds; LF alone ends a line too; the last line
     // needs no line end.
-    const std::string data = "1.Skipped.rar" + S + "s" + S + "JK1\r\n" +
-                             "2.B.rar" + S + "B" + S + "JK2\n" +
-                             "junk line\r\n" +
-                             "1.C.rar" + S + "C" + S + "MotS1";
+    const std::string data = "1.Skipped.rar" + S + "s" + S + "JK1\r\n" + "2.B.rar" + S + "B" + S +
+                             "JK2\n" + "junk line\r\n" + "1.C.rar" + S + "C" + S + "MotS1";
     testing::RecordingHost host;
     ReadCatalogueFile(data, lists, host);
     EXPECT_EQ(lists[GameIndex(GameKind::JK)],

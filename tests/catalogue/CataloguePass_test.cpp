@@ -1,8 +1,8 @@
+#include "catalogue/ArchiverForTests.h"
 #include "catalogue/ArchiverTool.h"
 #include "catalogue/CatalogueFile.h"
 #include "catalogue/CataloguePass.h"
 #include "catalogue/LevelsFolder.h"
-#include "catalogue/ArchiverForTests.h"
 #include "platform/Platform.h"
 #include "support/GobWriter.h"
 #include "support/RecordingHost.h"
@@ -24,7 +24,8 @@ const std::string S(1, kFieldSeparator);
 const std::string Header = std::string(kListingHeader) + "\r\n";
 
 std::string Package(std::string_view title, std::string_view type, std::string_view extra = "") {
-    return BuildGob({{"episode.jk", EpisodeJk(title, type)}, {"jkl\\level.jkl", std::string(extra) + "level"}});
+    return BuildGob(
+        {{"episode.jk", EpisodeJk(title, type)}, {"jkl\\level.jkl", std::string(extra) + "level"}});
 }
 
 class CataloguePassTest : public ::testing::Test {
@@ -37,11 +38,15 @@ protected:
         state.ArchiverImage = testing::ArchiverForTests();
     }
 
-    std::string Levels(std::string_view relative) const { return root.Join("levels/" + std::string(relative)); }
+    std::string Levels(std::string_view relative) const {
+        return root.Join("levels/" + std::string(relative));
+    }
     std::string Drop(std::string_view name, std::string_view bytes) const {
         return root.WriteFile("levels/" + std::string(name), bytes);
     }
-    bool Exists(std::string_view relative) const { return std::filesystem::exists(Levels(relative)); }
+    bool Exists(std::string_view relative) const {
+        return std::filesystem::exists(Levels(relative));
+    }
     std::string Listing() const { return ReadFileBytes(Levels(".listing")); }
 
     // The bytes of one file of an archive, unpacked with the archiver into a fresh folder.
@@ -79,12 +84,11 @@ struct DroppedSet {
     std::string Twin2 = Package("Twin?", "1", "second");
 };
 
-const std::string kExpectedListing = Header +
-                                     "1.Mos_Eisley_and_Cos.rar" + S + "Mos Eisley & Co's" + S + "JK1\r\n" +
-                                     "1.Twin_.rar" + S + "Twin!" + S + "JK1\r\n" +
-                                     "2.Arena.rar" + S + "Arena" + S + "JK2\r\n" +
-                                     "Mods\\mymod.gob.rar" + S + "mymod.gob" + S + "JK128\r\n" +
-                                     "1.Sith_s_Way___Co.rar" + S + "Sith's Way & Co" + S + "MotS1\r\n";
+const std::string kExpectedListing =
+    Header + "1.Mos_Eisley_and_Cos.rar" + S + "Mos Eisley & Co's" + S + "JK1\r\n" + "1.Twin_.rar" +
+    S + "Twin!" + S + "JK1\r\n" + "2.Arena.rar" + S + "Arena" + S + "JK2\r\n" +
+    "Mods\\mymod.gob.rar" + S + "mymod.gob" + S + "JK128\r\n" + "1.Sith_s_Way___Co.rar" + S +
+    "Sith's Way & Co" + S + "MotS1\r\n";
 
 class DroppedPackagesTest : public CataloguePassTest {
 protected:
@@ -113,12 +117,14 @@ TEST_F(DroppedPackagesTest, FilesDroppedPackagesAndWritesTheCatalogue) {
               "Place all newly downloaded and extracted GOBs and GOOs here.\r\n"
               "Not in any of the subfolders but in this folder here.\r\n");
     EXPECT_EQ(state.Catalogue[GameIndex(GameKind::JK)].size(), 4u);
-    EXPECT_EQ(state.Catalogue[GameIndex(GameKind::JK)][2], (PackageEntry{"2.Arena.rar", "Arena", 2}));
+    EXPECT_EQ(state.Catalogue[GameIndex(GameKind::JK)][2],
+              (PackageEntry{"2.Arena.rar", "Arena", 2}));
     EXPECT_EQ(state.Catalogue[GameIndex(GameKind::MotS)],
               (std::vector<PackageEntry>{{"1.Sith_s_Way___Co.rar", "Sith's Way & Co", 1}}));
 
     // The dropped containers are gone, and their archives hold them byte for byte.
-    for (const char* gone : {"MosEisley.GOB", "arena.gob", "sith.goo", "mymod.gob", "twin1.gob", "twin2.gob"})
+    for (const char* gone :
+         {"MosEisley.GOB", "arena.gob", "sith.goo", "mymod.gob", "twin1.gob", "twin2.gob"})
         EXPECT_FALSE(Exists(gone)) << gone;
     EXPECT_EQ(Unpacked("JK/1.Mos_Eisley_and_Cos.rar", "MosEisley.GOB"), set.Mos);
     EXPECT_EQ(Unpacked("JK/2.Arena.rar", "arena.gob"), set.Arena);
@@ -159,7 +165,8 @@ TEST_F(DroppedPackagesTest, LostListingIsRebuiltFromTheArchives) {
     EXPECT_EQ(report.Rounds, 2); // unpack everything, then file it again
     EXPECT_EQ(Listing(), kExpectedListing);
     EXPECT_EQ(rebuild.CountPaints("Updating "), 5);
-    for (const char* gone : {"MosEisley.GOB", "arena.gob", "sith.goo", "mymod.gob", "twin1.gob", "twin2.gob"})
+    for (const char* gone :
+         {"MosEisley.GOB", "arena.gob", "sith.goo", "mymod.gob", "twin1.gob", "twin2.gob"})
         EXPECT_FALSE(Exists(gone)) << gone;
     EXPECT_EQ(Unpacked("JK/1.Twin_.rar", "twin2.gob"), set.Twin2);
     ExpectSaneProgress(rebuild);
@@ -217,7 +224,9 @@ TEST_F(CataloguePassTest, FilesThatKeepComingBackEndTheRepetition) {
     const std::string cool = Package("Cool Map", "1");
     Drop("coolmap.gob", cool);
     WriteArchiver(state);
-    ASSERT_EQ(RunArchiver(state, host, PackArguments(Levels("JK/coolmap.rar"), Levels("coolmap.gob"))), 0);
+    ASSERT_EQ(
+        RunArchiver(state, host, PackArguments(Levels("JK/coolmap.rar"), Levels("coolmap.gob"))),
+        0);
     RemoveArchiver(state);
     std::filesystem::remove(Levels("coolmap.gob"));
 
@@ -237,7 +246,9 @@ TEST_F(CataloguePassTest, FilesThatKeepComingBackEndTheRepetition) {
 TEST_F(CataloguePassTest, RepetitionIsBoundedWhenNewFilesKeepAppearing) {
     // Every time events run, another unnamed file turns up in the game folder.
     int made = 0;
-    host.OnEvents = [&] { root.WriteFile("levels/JK/junk" + std::to_string(made++) + ".txt", "junk"); };
+    host.OnEvents = [&] {
+        root.WriteFile("levels/JK/junk" + std::to_string(made++) + ".txt", "junk");
+    };
     std::filesystem::create_directories(Levels("JK/sub")); // so the walk lets events run
     const CataloguePassReport report = RunCataloguePass(state, host);
     EXPECT_EQ(report.Rounds, kMaxCatalogueRounds);
@@ -281,7 +292,8 @@ TEST_F(CataloguePassTest, MissingLevelsFolderOnlyScansInstalledEpisodes) {
     const CataloguePassReport report = RunCataloguePass(state, host);
     EXPECT_EQ(report.Rounds, 0);
     EXPECT_FALSE(std::filesystem::exists(state.LevelsFolder));
-    EXPECT_EQ(state.Catalogue[GameIndex(GameKind::JK)], (std::vector<PackageEntry>{{"1.Kept.rar", "Kept", 1}}));
+    EXPECT_EQ(state.Catalogue[GameIndex(GameKind::JK)],
+              (std::vector<PackageEntry>{{"1.Kept.rar", "Kept", 1}}));
     EXPECT_EQ(state.InstalledEpisodes[GameIndex(GameKind::JK)],
               (std::vector<InstalledEpisode>{{"jk1.gob", "Installed"}}));
     EXPECT_TRUE(host.Messages.empty());

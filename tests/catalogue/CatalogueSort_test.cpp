@@ -27,10 +27,13 @@ void ReferenceSort(std::vector<PackageEntry>& list) {
 
 TEST(CatalogueSort, KeepsTheFirstOfNamesEqualWithoutRegardToCase) {
     // Imported entries come first, so they win over the catalogue file's.
-    std::vector<PackageEntry> list = {
-        {"1.B.rar", "imported B", 1}, {"1.a.rar", "file a", 3}, {"1.b.RAR", "file B", 2}, {"1.A.rar", "file A", 5}};
+    std::vector<PackageEntry> list = {{"1.B.rar", "imported B", 1},
+                                      {"1.a.rar", "file a", 3},
+                                      {"1.b.RAR", "file B", 2},
+                                      {"1.A.rar", "file A", 5}};
     SortCatalogueList(list);
-    EXPECT_EQ(list, (std::vector<PackageEntry>{{"1.a.rar", "file a", 3}, {"1.B.rar", "imported B", 1}}));
+    EXPECT_EQ(list,
+              (std::vector<PackageEntry>{{"1.a.rar", "file a", 3}, {"1.B.rar", "imported B", 1}}));
 }
 
 TEST(CatalogueSort, MatchesTheExchangeSortOnRandomLists) {
@@ -41,7 +44,8 @@ TEST(CatalogueSort, MatchesTheExchangeSortOnRandomLists) {
         const int n = static_cast<int>(random() % 12);
         for (int k = 0; k < n; ++k) {
             std::string name;
-            for (int len = 1 + static_cast<int>(random() % 3); len > 0; --len) name += parts[random() % parts.size()];
+            for (int len = 1 + static_cast<int>(random() % 3); len > 0; --len)
+                name += parts[random() % parts.size()];
             list.push_back({name, "entry " + std::to_string(k), k});
         }
         std::vector<PackageEntry> expected = list;

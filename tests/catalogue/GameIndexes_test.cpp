@@ -13,11 +13,14 @@ using testing::EpisodeJk;
 
 std::string Resources(std::vector<std::string> names) {
     std::vector<testing::GobFileEntry> entries;
-    for (std::string& n : names) entries.push_back({std::move(n), "data"});
+    for (std::string& n : names)
+        entries.push_back({std::move(n), "data"});
     return BuildGob(entries);
 }
 
-std::string Package(std::string_view title) { return BuildGob({{"episode.jk", EpisodeJk(title, "1")}}); }
+std::string Package(std::string_view title) {
+    return BuildGob({{"episode.jk", EpisodeJk(title, "1")}});
+}
 
 TEST(GameIndexes, GameFolderIsTheExecutablesFolder) {
     EXPECT_EQ(GameFolderOf("/games/jk/JK.EXE"), "/games/jk");
@@ -49,8 +52,8 @@ protected:
 TEST_F(GameIndexesTest, ResourceIndexHoldsEveryNameOfEveryContainerOnce) {
     state.MotSExePath = game.Join("mots/JKM.EXE"); // missing: Jedi Knight's names only
     BuildResourceIndex(state, host);
-    EXPECT_EQ(state.ResourceIndex,
-              (std::vector<std::string>{"mat\\a.mat", "cog\\shared.cog", "cog\\shared.cog", "3do\\b.3do"}));
+    EXPECT_EQ(state.ResourceIndex, (std::vector<std::string>{"mat\\a.mat", "cog\\shared.cog",
+                                                             "cog\\shared.cog", "3do\\b.3do"}));
     EXPECT_EQ(state.ResourceNameCounts.at("cog\\shared.cog"), 2);
     EXPECT_EQ(state.ResourceNameCounts.at("mat\\a.mat"), 1);
     EXPECT_FALSE(state.ResourceNameCounts.contains("COG\\SHARED.COG"));
@@ -68,8 +71,9 @@ TEST_F(GameIndexesTest, InstalledEpisodesListContainersWithAnEpisodeFile) {
     state.InstalledEpisodes[0].push_back({"stale.gob", "Stale"});
 
     ScanInstalledEpisodes(state, host);
-    EXPECT_EQ(state.InstalledEpisodes[GameIndex(GameKind::JK)],
-              (std::vector<InstalledEpisode>{{"jk1.gob", "Lower Case"}, {"LEVEL.GOB", "Upper Case"}}));
+    EXPECT_EQ(
+        state.InstalledEpisodes[GameIndex(GameKind::JK)],
+        (std::vector<InstalledEpisode>{{"jk1.gob", "Lower Case"}, {"LEVEL.GOB", "Upper Case"}}));
     EXPECT_EQ(state.InstalledEpisodes[GameIndex(GameKind::MotS)],
               (std::vector<InstalledEpisode>{{"m1.goo", "Sith Level"}}));
     EXPECT_GT(host.EventRuns, 0); // the folder named like a container let events run

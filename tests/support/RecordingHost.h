@@ -26,7 +26,8 @@ struct MessageCall {
 class RecordingHost : public Host {
 public:
     void ShowLoading(double) override { ++Shows; }
-    void PaintProgress(double fraction, int red, int green, int blue, const std::string& caption) override {
+    void PaintProgress(double fraction, int red, int green, int blue,
+                       const std::string& caption) override {
         Paints.push_back({fraction, red, green, blue, caption});
     }
     void HideLoading() override { ++Hides; }
@@ -40,9 +41,10 @@ public:
 
     // How many paints had a caption beginning with prefix.
     int CountPaints(std::string_view prefix) const {
-        return static_cast<int>(std::count_if(Paints.begin(), Paints.end(), [&](const PaintCall& p) {
-            return std::string_view(p.Caption).starts_with(prefix);
-        }));
+        return static_cast<int>(
+            std::count_if(Paints.begin(), Paints.end(), [&](const PaintCall& p) {
+                return std::string_view(p.Caption).starts_with(prefix);
+            }));
     }
     std::vector<PaintCall> PaintsWith(std::string_view prefix) const {
         std::vector<PaintCall> out;

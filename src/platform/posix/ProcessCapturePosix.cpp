@@ -15,7 +15,8 @@ int RunProcessCapture(const std::vector<std::string>& argv, const std::string& w
     output.clear();
     if (argv.empty()) return -1;
     std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
 
     int outPipe[2];
@@ -28,7 +29,8 @@ int RunProcessCapture(const std::vector<std::string>& argv, const std::string& w
     }
     const pid_t pid = ::fork();
     if (pid < 0) {
-        for (int fd : {outPipe[0], outPipe[1], errPipe[0], errPipe[1]}) ::close(fd);
+        for (int fd : {outPipe[0], outPipe[1], errPipe[0], errPipe[1]})
+            ::close(fd);
         return -1;
     }
     if (pid == 0) {

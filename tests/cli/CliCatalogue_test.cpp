@@ -1,0 +1,130 @@
+#include "support/GobWriter.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <filesystem>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace gobshelf {
+namespace {
+
+using testing::BuildGob;
+using testing::EpisodeJk;
+using testing::ReadFileBytes;
+using testing::TempDir;
+
+struct CliRun {
+    int ExitCode = -1;
+    std::string Out, Err;
+};
+
+CliRun RunCli(std::vector<std::string> args) {
+    TempDir capture;
+    const std::string outPath = capture.Join("out"), errPath = capture.Join("err");
+    args.insert(args.begin(), GOBSHELF_CLI_EXE);
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    CliRun r;
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        ADD_FAILURE() << "could not start " << GOBSHELF_CLI_EXE;
+        return r;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    r.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.Out = ReadFileBytes(outPath);
+    r.Err = ReadFileBytes(errPath);
+    return r;
+}
+
+const std::string kCatalogue = "JK\tsingle\t1.Mos_Eisley_and_Cos.rar\tMos Eisley & Co's\t1\n"
+                               "JK\tmod\tMods\\mymod.gob.rar\tmymod.gob\t128\n"
+                               "MotS\tmulti\t2.Sith_Arena.rar\tSith Arena\t2\n";
+
+TEST(CliCatalogue, RefreshFilesDroppedPackagesAndListShowsTheCatalogue) {
+    TempDir dir;
+    const std::string levels = dir.Join("levels");
+    std::filesystem::create_directories(levels);
+    dir.WriteFile("levels/mos.gob",
+                  BuildGob({{"episode.jk", EpisodeJk("Mos Eisley & Co's", "1")}}));
+    dir.WriteFile("levels/arena.GOO", BuildGob({{"episode.jk", EpisodeJk("Sith Arena", "2")}}));
+    dir.WriteFile("levels/mymod.gob", BuildGob({{"cog\\a.cog", "x"}}));
+    dir.WriteFile("levels/notes.gob.txt", "notes");
+    const std::string jk = dir.WriteFile("game/JK.EXE", "MZ");
+    dir.WriteFile("game/episode/jk1.gob",
+                  BuildGob({{"episode.jk", EpisodeJk("The Dark Forces", "1")}}));
+
+    CliRun r =
+        RunCli({"refresh", "--levels", levels, "--jk", jk, "--mots", dir.Join("absent/JKM.EXE")});
+    EXPECT_EQ(r.ExitCode, 1); // notes.gob.txt was left
+    EXPECT_EQ(r.Out, kCatalogue + "INSTALLED\tJK\tjk1.gob\tThe Dark Forces\n");
+    EXPECT_NE(r.Err.find("notes.gob.txt: "), std::string::npos) << r.Err;
+    EXPECT_FALSE(std::filesystem::exists(levels + "/mos.gob"));
+    EXPECT_TRUE(std::filesystem::exists(levels + "/JK/1.Mos_Eisley_and_Cos.rar"));
+    EXPECT_TRUE(std::filesystem::exists(levels + "/MotS/2.Sith_Arena.rar"));
+    EXPECT_TRUE(std::filesystem::exists(levels + "/JK/Mods/mymod.gob.rar"));
+
+    // list reads the file as it stands and touches nothing.
+    const std::string listing = ReadFileBytes(levels + "/.listing");
+    const auto written = std::filesystem::last_write_time(levels + "/.listing");
+    r = RunCli({"list", "--levels", levels});
+    EXPECT_EQ(r.ExitCode, 0);
+    EXPECT_EQ(r.Out, kCatalogue);
+    EXPECT_EQ(r.Err, "");
+    EXPECT_EQ(ReadFileBytes(levels + "/.listing"), listing);
+    EXPECT_EQ(std::filesystem::last_write_time(levels + "/.listing"), written);
+
+    // With nothing left behind the refresh succeeds.
+    std::filesystem::remove(levels + "/notes.gob.txt");
+    r = RunCli({"refresh", "--levels", levels});
+    EXPECT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_EQ(r.Out, kCatalogue);
+    EXPECT_EQ(r.Err, "");
+}
+
+TEST(CliCatalogue, WrongArgumentsAndMissingFoldersAreErrors) {
+    TempDir dir;
+    const std::string missing = dir.Join("missing");
+    const std::vector<std::vector<std::string>> cases = {
+        {"refresh"},
+        {"refresh", "--levels"},
+        {"refresh", "--levels", dir.Path(), "--bogus", "x"},
+        {"refresh", "--levels", dir.Path(), "stray"},
+        {"list"},
+        {"list", "--levels", dir.Path(), "--jk", "JK.EXE"},
+        {"list", "--levels", missing},
+        {"refresh", "--levels", missing},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(args.back());
+        const CliRun r = RunCli(args);
+        EXPECT_EQ(r.ExitCode, 2);
+        EXPECT_EQ(r.Out, "");
+        EXPECT_NE(r.Err.find("gobshelf-cli: "), std::string::npos) << r.Err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(missing)); // nothing was made
+
+    // A folder without .listing lists nothing.
+    const CliRun r = RunCli({"list", "--levels", dir.Path()});
+    EXPECT_EQ(r.ExitCode, 0);
+    EXPECT_EQ(r.Out, "");
+}
+
+} // namespace
+} // namespace gobshelf
