@@ -62,6 +62,8 @@ void BuildResourceIndex(AppState& state, Host& host) {
                          [&](const std::string& path, const std::string&) {
                              GobReader reader;
                              if (!reader.Open(path)) return; // a damaged container adds nothing
+                             state.ResourceNameCounts.reserve(state.ResourceNameCounts.size() +
+                                                              reader.Entries().size());
                              for (const GobEntry& entry : reader.Entries()) {
                                  state.ResourceIndex.push_back(entry.Name);
                                  ++state.ResourceNameCounts[entry.Name];
