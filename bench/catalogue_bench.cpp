@@ -143,7 +143,7 @@ int main() {
     fs::create_directories(data);
     MakeLevelsFolder(levels);
 
-    // A stand-in for the archiver file the pass writes and removes, of a real one's size.
+    // A stand-in for the carried archiver (a pass with nothing to import does not write it).
     const std::vector<unsigned char> archiver(1u << 20, 0x90);
     AppState state;
     state.LevelsFolder = levels;

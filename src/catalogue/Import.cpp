@@ -55,7 +55,8 @@ void CountNewPackages(AppState& state, Host& host) {
 LeftFileList ImportNewPackages(AppState& state, Host& host) {
     LeftFileList left;
     std::vector<Archived> archived;
-    WriteArchiver(state);
+    // Written before the first container that needs it, not on every pass: it is megabytes.
+    bool archiverWritten = false;
 
     int handled = 0;
     for (const platform::FolderEntry& file : SortedFolderEntries(state.LevelsFolder)) {
@@ -97,6 +98,10 @@ LeftFileList ImportNewPackages(AppState& state, Host& host) {
             continue;
         }
         const std::string archivePath = ArchivePath(state.LevelsFolder, *game, entry.ArchiveName);
+        if (!archiverWritten) {
+            WriteArchiver(state);
+            archiverWritten = true;
+        }
         const int code = RunArchiver(state, host, PackArguments(archivePath, path));
         if (code != 0) {
             left.push_back({path, code < 0 ? std::string("the archiver could not be started")
@@ -130,7 +135,7 @@ LeftFileList ImportNewPackages(AppState& state, Host& host) {
                 {a.ContainerPath, "stored in " + archiveShown + ", but could not be removed"});
     }
 
-    RemoveArchiver(state);
+    if (archiverWritten) RemoveArchiver(state);
     return left;
 }
 
