@@ -9,6 +9,7 @@
 #include "rar/RarHeaders.h"
 #include "rar/RarLayout.h"
 #include "rar/UpdatePlan.h"
+#include "text/Text.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -154,10 +155,11 @@ std::string StoredName(const std::string& path, bool bareNames) {
         part.clear();
     }
     if (parts.empty()) return {};
-    if (bareNames) return parts.back();
+    // Archives hold UTF-8 names; a name in another encoding is taken as Windows-1252.
+    if (bareNames) return text::ToDisplayUtf8(parts.back());
     std::string out;
     for (const std::string& p : parts) out += (out.empty() ? "" : "/") + p;
-    return out;
+    return text::ToDisplayUtf8(out);
 }
 
 int RunAdd(const Options& options) {

@@ -11,8 +11,8 @@ namespace gobshelf::rar {
 
 int RunAdd(const Options& options);
 
-// The name a file is stored under: its own name with bareNames, else its path without
-// drive, root, "." and ".." parts. Empty when nothing is left.
+// The name a file is stored under, in UTF-8: its own name with bareNames, else its path
+// without drive, root, "." and ".." parts. Empty when nothing is left.
 std::string StoredName(const std::string& path, bool bareNames);
 
 } // namespace gobshelf::rar
