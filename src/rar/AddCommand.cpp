@@ -45,7 +45,7 @@ void AppendEntry(TempFile& out, RarFormat format, NewEntry entry, const std::str
     char extra;
     if (writer.Count() != entry.Size || read(&extra, 1) != 0)
         throw Failure(ExitOpen, what + " changed while it was being added; the archive was left unchanged");
-    entry.Crc = writer.Crc();
+    entry.Crc = writer.Finish();
     const std::string final = rar5 ? Rar5FileHeader(entry) : Rar4FileHeader(entry);
     out.WriteAt(headerAt, final.data(), final.size());
 }
@@ -84,10 +84,10 @@ public:
         return true;
     }
     void Data(const void* data, std::size_t n) override { writer_.Put(data, n); }
-    std::uint32_t Crc() const override { return writer_.Crc(); }
+    std::uint32_t FinishData() override { return writer_.Finish(); }
     std::uint64_t Count() const override { return writer_.Count(); }
     void Commit() override {
-        entry_.Crc = writer_.Crc();
+        entry_.Crc = writer_.Finish();
         const std::string header = Rar5FileHeader(entry_);
         out_.WriteAt(headerAt_, header.data(), header.size());
     }
@@ -101,7 +101,7 @@ private:
     const std::vector<Input>& inputs_;
     NewEntry entry_;
     std::uint64_t headerAt_ = 0;
-    CrcWriter writer_{nullptr};
+    CrcWriter writer_;
 };
 
 std::vector<Input> OpenInputs(const Options& options) {

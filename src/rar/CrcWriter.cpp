@@ -2,6 +2,7 @@
 
 #include "rar/FileIo.h"
 
+#include <cstring>
 #include <future>
 #include <zlib.h>
 
@@ -21,11 +22,35 @@ std::uint32_t Crc32(const void* data, std::size_t n, std::uint32_t crc) {
 
 void CrcWriter::Put(const void* data, std::size_t n) {
     if (!n) return;
+    count_ += n;
     const auto* p = static_cast<const unsigned char*>(data);
+    if (n >= kSplitFrom) {
+        if (!gathered_.empty()) {
+            Process(gathered_.data(), gathered_.size());
+            gathered_.clear();
+        }
+        Process(p, n);
+        return;
+    }
+    if (gathered_.size() + n > kIoChunk) {
+        Process(gathered_.data(), gathered_.size());
+        gathered_.clear();
+    }
+    gathered_.insert(gathered_.end(), p, p + n);
+}
+
+std::uint32_t CrcWriter::Finish() {
+    if (!gathered_.empty()) {
+        Process(gathered_.data(), gathered_.size());
+        gathered_.clear();
+    }
+    return crc_;
+}
+
+void CrcWriter::Process(const unsigned char* p, std::size_t n) {
     if (n < kSplitFrom) {
         if (out_) out_->Write(p, n);
         crc_ = Crc32(p, n, crc_);
-        count_ += n;
         return;
     }
     // The helper thread takes the larger share of the CRC while this one also writes: on two
@@ -46,7 +71,6 @@ void CrcWriter::Put(const void* data, std::size_t n) {
     const std::uint32_t tailCrc = Crc32(p + head, n - head);
     crc_ = static_cast<std::uint32_t>(crc32_combine(crc_, headCrc.get(), static_cast<z_off_t>(head)));
     crc_ = static_cast<std::uint32_t>(crc32_combine(crc_, tailCrc, static_cast<z_off_t>(n - head)));
-    count_ += n;
 }
 
 } // namespace gobshelf::rar

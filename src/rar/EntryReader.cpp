@@ -31,12 +31,13 @@ std::string LibarchiveError(archive* a) {
 
 // Hands an entry's data to the consumer, checks size and CRC and commits it.
 void Finish(EntryConsumer& consumer, const EntryInfo& info) {
+    const std::uint32_t crc = consumer.FinishData();
     if (info.Size && consumer.Count() != *info.Size) {
         consumer.Abort();
         throw ReadFailure(ExitFatal, info.Name + " is damaged: its data is " + std::to_string(consumer.Count()) +
                                          " bytes long instead of " + std::to_string(*info.Size));
     }
-    if (info.ExpectedCrc && consumer.Crc() != *info.ExpectedCrc) {
+    if (info.ExpectedCrc && crc != *info.ExpectedCrc) {
         consumer.Abort();
         throw ReadFailure(ExitCrc, "CRC error in " + info.Name + ": its data is damaged");
     }
@@ -50,7 +51,13 @@ void ReadWithLibarchive(const std::string& archivePath, const RarLayout* layout,
     if (!a) throw Failure(ExitFatal, "out of memory");
     archive_read_support_format_rar(a.get());
     archive_read_support_format_rar5(a.get());
-    if (archive_read_open_filename(a.get(), archivePath.c_str(), kIoChunk) != ARCHIVE_OK) {
+    // Read from a mapping of the archive, libarchive hands out stored data in place: it
+    // can be written and checked without another copy.
+    const InputFile file(archivePath);
+    const MappedFile mapped(file);
+    const int opened = mapped.Data() ? archive_read_open_memory(a.get(), mapped.Data(), mapped.Size())
+                                     : archive_read_open_filename(a.get(), archivePath.c_str(), kIoChunk);
+    if (opened != ARCHIVE_OK) {
         const std::string message = LibarchiveError(a.get());
         throw ReadFailure(CodeFor(message), "cannot read " + archivePath + ": " + message);
     }
@@ -102,6 +109,13 @@ void ReadWithLibarchive(const std::string& archivePath, const RarLayout* layout,
 
         if (!consumer.Begin(info)) continue;
         std::uint64_t position = 0;
+        // Consecutive pieces that lie one after the other in the mapping go out as one.
+        const unsigned char* run = nullptr;
+        std::size_t runLength = 0;
+        auto flushRun = [&] {
+            if (runLength) consumer.Data(run, runLength);
+            runLength = 0;
+        };
         for (;;) {
             const void* block = nullptr;
             std::size_t size = 0;
@@ -109,12 +123,14 @@ void ReadWithLibarchive(const std::string& archivePath, const RarLayout* layout,
             const int d = archive_read_data_block(a.get(), &block, &size, &offset);
             if (d == ARCHIVE_EOF) break;
             if (d < ARCHIVE_WARN) {
+                runLength = 0;
                 consumer.Abort();
                 const std::string message = LibarchiveError(a.get());
                 throw ReadFailure(CodeFor(message), "cannot extract " + info.Name + ": " + message);
             }
             // Holes (never seen in RAR, but the interface allows them) read as zeros.
             if (offset >= 0 && static_cast<std::uint64_t>(offset) > position) {
+                flushRun();
                 static const std::vector<char> zeros(1 << 16, 0);
                 std::uint64_t gap = static_cast<std::uint64_t>(offset) - position;
                 while (gap) {
@@ -124,9 +140,19 @@ void ReadWithLibarchive(const std::string& archivePath, const RarLayout* layout,
                 }
                 position = static_cast<std::uint64_t>(offset);
             }
-            consumer.Data(block, size);
             position += size;
+            const auto* piece = static_cast<const unsigned char*>(block);
+            if (!mapped.Contains(piece, size)) {
+                flushRun(); // libarchive's own buffer: valid until the next call only
+                consumer.Data(piece, size);
+                continue;
+            }
+            if (runLength && piece != run + runLength) flushRun();
+            if (!runLength) run = piece;
+            runLength += size;
+            if (runLength >= kIoChunk) flushRun();
         }
+        flushRun();
         Finish(consumer, info);
     }
     if (layout && layout->HasEnd && index != layout->Files.size())

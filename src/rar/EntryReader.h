@@ -25,7 +25,8 @@ public:
     // False skips the entry.
     virtual bool Begin(const EntryInfo& info) = 0;
     virtual void Data(const void* data, std::size_t n) = 0;
-    virtual std::uint32_t Crc() const = 0;
+    // Called once after the last Data: the CRC of the entry's data.
+    virtual std::uint32_t FinishData() = 0;
     virtual std::uint64_t Count() const = 0;
     virtual void Commit() = 0;
     // Drops what Begin and Data made of the current entry.

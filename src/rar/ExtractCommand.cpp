@@ -42,7 +42,7 @@ public:
         return true;
     }
     void Data(const void* data, std::size_t n) override { writer_.Put(data, n); }
-    std::uint32_t Crc() const override { return writer_.Crc(); }
+    std::uint32_t FinishData() override { return writer_.Finish(); }
     std::uint64_t Count() const override { return writer_.Count(); }
     void Commit() override {
         current_->SetMode(NewFileMode());
@@ -102,7 +102,7 @@ private:
     std::string folder_;
     Overwrite overwrite_;
     std::unique_ptr<TempFile> current_;
-    CrcWriter writer_{nullptr};
+    CrcWriter writer_;
     std::string name_;
     std::optional<std::int64_t> time_;
     std::vector<std::pair<std::unique_ptr<TempFile>, std::string>> pending_;
@@ -118,7 +118,7 @@ public:
         return true;
     }
     void Data(const void* data, std::size_t n) override { writer_.Put(data, n); }
-    std::uint32_t Crc() const override { return writer_.Crc(); }
+    std::uint32_t FinishData() override { return writer_.Finish(); }
     std::uint64_t Count() const override { return writer_.Count(); }
     void Commit() override {}
     void Abort() noexcept override {}
@@ -127,7 +127,7 @@ public:
     int Entries() const { return entries_; }
 
 private:
-    CrcWriter writer_{nullptr};
+    CrcWriter writer_;
     int entries_ = 0;
 };
 

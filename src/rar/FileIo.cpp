@@ -10,7 +10,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <limits>
 #include <memory>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -110,6 +112,25 @@ std::size_t InputFile::Read(void* out, std::size_t n) {
         done += static_cast<std::size_t>(r);
     }
     return done;
+}
+
+MappedFile::MappedFile(const InputFile& file) {
+    if (file.Size() == 0 || file.Size() > std::numeric_limits<std::size_t>::max()) return;
+    void* p = ::mmap(nullptr, static_cast<std::size_t>(file.Size()), PROT_READ, MAP_PRIVATE, file.Fd(), 0);
+    if (p == MAP_FAILED) return;
+    ::madvise(p, static_cast<std::size_t>(file.Size()), MADV_SEQUENTIAL);
+    data_ = static_cast<const unsigned char*>(p);
+    size_ = static_cast<std::size_t>(file.Size());
+}
+
+MappedFile::~MappedFile() {
+    if (data_) ::munmap(const_cast<unsigned char*>(data_), size_);
+}
+
+bool MappedFile::Contains(const void* p, std::size_t n) const {
+    const auto begin = reinterpret_cast<std::uintptr_t>(data_);
+    const auto at = reinterpret_cast<std::uintptr_t>(p);
+    return data_ && at >= begin && at - begin <= size_ && n <= size_ - (at - begin);
 }
 
 TempFile::TempFile(const std::string& folder, const std::string& target) : target_(target) {

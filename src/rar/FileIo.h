@@ -44,6 +44,24 @@ private:
     std::uint64_t dev_ = 0, ino_ = 0;
 };
 
+// A read-only view of a whole file in memory, paged in as it is read. Empty when the file
+// cannot be mapped; callers then read it the ordinary way.
+class MappedFile {
+public:
+    explicit MappedFile(const InputFile& file);
+    ~MappedFile();
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+
+    const unsigned char* Data() const { return data_; }
+    std::size_t Size() const { return size_; }
+    bool Contains(const void* p, std::size_t n) const;
+
+private:
+    const unsigned char* data_ = nullptr;
+    std::size_t size_ = 0;
+};
+
 // A new file with a hidden temporary name in a folder. It is removed again (also when the
 // program is interrupted) unless it is renamed over its final name.
 class TempFile {
