@@ -2,6 +2,8 @@
 
 #include "rar/FileIo.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <future>
 #include <zlib.h>
@@ -53,24 +55,35 @@ void CrcWriter::Process(const unsigned char* p, std::size_t n) {
         crc_ = Crc32(p, n, crc_);
         return;
     }
-    // The helper thread takes the larger share of the CRC while this one also writes: on two
-    // cores both finish at about the same time.
-    const std::size_t head = out_ ? n / 5 * 4 : n / 2;
-    auto headCrc = std::async(std::launch::async, [p, head] {
+    // A helper thread starts on the CRC of the pieces while this thread writes them all; then
+    // this thread takes the pieces the helper has not reached. On two cores the CRC costs
+    // little more than the writing.
+    constexpr std::size_t kPiece = 1u << 20;
+    const std::size_t count = (n + kPiece - 1) / kPiece;
+    std::vector<std::uint32_t> crcs(count);
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t i; (i = next.fetch_add(1)) < count;)
+            crcs[i] = Crc32(p + i * kPiece, std::min(kPiece, n - i * kPiece));
+    };
+    auto helper = std::async(std::launch::async, [&] {
         BlockCleanupSignals();
-        return Crc32(p, head);
+        work();
     });
     if (out_) {
         try {
             out_->Write(p, n);
         } catch (...) {
-            headCrc.wait();
+            next = count;
+            helper.wait();
             throw;
         }
     }
-    const std::uint32_t tailCrc = Crc32(p + head, n - head);
-    crc_ = static_cast<std::uint32_t>(crc32_combine(crc_, headCrc.get(), static_cast<z_off_t>(head)));
-    crc_ = static_cast<std::uint32_t>(crc32_combine(crc_, tailCrc, static_cast<z_off_t>(n - head)));
+    work();
+    helper.get();
+    for (std::size_t i = 0; i < count; ++i)
+        crc_ = static_cast<std::uint32_t>(
+            crc32_combine(crc_, crcs[i], static_cast<z_off_t>(std::min(kPiece, n - i * kPiece))));
 }
 
 } // namespace gobshelf::rar

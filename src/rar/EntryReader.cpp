@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <span>
 #include <vector>
 
 namespace gobshelf::rar {
@@ -42,6 +44,17 @@ void Finish(EntryConsumer& consumer, const EntryInfo& info) {
         throw ReadFailure(ExitCrc, "CRC error in " + info.Name + ": its data is damaged");
     }
     consumer.Commit();
+}
+
+// The bytes of an entry kept without compression, when they can be read in place.
+std::optional<std::span<const unsigned char>> StoredData(const RarLayout* layout, const RarFileEntry* known,
+                                                         const MappedFile& mapped) {
+    if (!layout || !known || !mapped.Data() || !known->Stored || known->Encrypted || known->Split ||
+        !known->SizeKnown || known->BlockIndex < 0)
+        return std::nullopt;
+    const RarBlock& block = layout->Blocks[static_cast<std::size_t>(known->BlockIndex)];
+    if (block.End - block.DataStart != known->UnpackedSize || block.End > mapped.Size()) return std::nullopt;
+    return std::span<const unsigned char>(mapped.Data() + block.DataStart, static_cast<std::size_t>(known->UnpackedSize));
 }
 
 } // namespace
@@ -108,6 +121,15 @@ void ReadWithLibarchive(const std::string& archivePath, const RarLayout* layout,
         if (archive_entry_mtime_is_set(entry)) info.ModifiedTime = archive_entry_mtime(entry);
 
         if (!consumer.Begin(info)) continue;
+        // A stored entry's data is its bytes in the archive: handed over straight from the
+        // mapping, checked against the header's CRC here. (libarchive would compute that CRC
+        // as well, and then not compare it for RAR 5.)
+        if (const auto stored = StoredData(layout, known, mapped)) {
+            for (std::size_t at = 0; at < stored->size(); at += 2 * kIoChunk)
+                consumer.Data(stored->data() + at, std::min(2 * kIoChunk, stored->size() - at));
+            Finish(consumer, info);
+            continue;
+        }
         std::uint64_t position = 0;
         // Consecutive pieces that lie one after the other in the mapping go out as one.
         const unsigned char* run = nullptr;
@@ -127,6 +149,14 @@ void ReadWithLibarchive(const std::string& archivePath, const RarLayout* layout,
                 consumer.Abort();
                 const std::string message = LibarchiveError(a.get());
                 throw ReadFailure(CodeFor(message), "cannot extract " + info.Name + ": " + message);
+            }
+            // Never more data than the header promises: a damaged or crafted entry must not
+            // fill the disk.
+            const std::uint64_t end = (offset >= 0 ? std::max<std::uint64_t>(static_cast<std::uint64_t>(offset), position) : position) + size;
+            if (info.Size && end > *info.Size) {
+                runLength = 0;
+                consumer.Abort();
+                throw ReadFailure(ExitFatal, info.Name + " is damaged: it holds more data than its header says");
             }
             // Holes (never seen in RAR, but the interface allows them) read as zeros.
             if (offset >= 0 && static_cast<std::uint64_t>(offset) > position) {

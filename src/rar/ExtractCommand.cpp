@@ -50,7 +50,10 @@ public:
         current_->Close();
         pending_.push_back({std::move(current_), name_});
     }
-    void Abort() noexcept override { current_.reset(); }
+    void Abort() noexcept override {
+        writer_ = CrcWriter();
+        current_.reset();
+    }
     void Skipped(const std::string& name, const std::string& why) override {
         std::fprintf(stderr, "rar: %s was not extracted: %s\n", name.c_str(), why.c_str());
     }

@@ -116,7 +116,10 @@ std::size_t InputFile::Read(void* out, std::size_t n) {
 
 MappedFile::MappedFile(const InputFile& file) {
     if (file.Size() == 0 || file.Size() > std::numeric_limits<std::size_t>::max()) return;
-    void* p = ::mmap(nullptr, static_cast<std::size_t>(file.Size()), PROT_READ, MAP_PRIVATE, file.Fd(), 0);
+    // Paging everything in at once is much cheaper than page by page; for huge archives it
+    // would only crowd the memory.
+    const int populate = file.Size() <= (1u << 30) ? MAP_POPULATE : 0;
+    void* p = ::mmap(nullptr, static_cast<std::size_t>(file.Size()), PROT_READ, MAP_PRIVATE | populate, file.Fd(), 0);
     if (p == MAP_FAILED) return;
     ::madvise(p, static_cast<std::size_t>(file.Size()), MADV_SEQUENTIAL);
     data_ = static_cast<const unsigned char*>(p);
@@ -294,7 +297,8 @@ std::string MakeTempFolder(const std::string& folder) {
 }
 
 void InstallCleanupOnSignals() {
-    for (int sig : kCleanupSignals) {
+    // SIGBUS: a mapped archive was cut short by someone else while it was read.
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGBUS}) {
         struct sigaction sa {};
         sa.sa_handler = CleanupAndReraise;
         sigemptyset(&sa.sa_mask);
