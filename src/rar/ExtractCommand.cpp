@@ -139,7 +139,7 @@ private:
 std::optional<std::string> FlatName(const std::string& storedName) {
     const auto cut = storedName.find_last_of("/\\");
     std::string name = cut == std::string::npos ? storedName : storedName.substr(cut + 1);
-    if (name.empty() || name == "." || name == "..") return std::nullopt;
+    if (name.empty() || name == "." || name == ".." || name.find('\0') != std::string::npos) return std::nullopt;
 #ifdef _WIN32
     if (name.find(':') != std::string::npos) return std::nullopt; // drive or stream
 #endif

@@ -11,7 +11,7 @@ namespace gobshelf::rar {
 int RunExtract(const Options& options, bool testOnly);
 
 // The name an entry is extracted under: its last component. Nothing for names that must not
-// become a file ("", ".", ".."), whatever folders they claim.
+// become a file ("", ".", "..", or holding a NUL), whatever folders they claim.
 std::optional<std::string> FlatName(const std::string& storedName);
 
 } // namespace gobshelf::rar

@@ -48,7 +48,8 @@ TEST(RarSafety, EntriesWithoutAUsableNameAreRefused) {
         std::vector<std::pair<std::string, std::string>> entries;
         std::vector<std::string> tree;
     } cases[] = {
-        {{{"ok.gob", "1"}, {"..", "2"}, {"a/..", "3"}, {"sub/./.", "4"}}, {"crafted.rar", "work", "work/ok.gob"}},
+        {{{"ok.gob", "1"}, {"..", "2"}, {"a/..", "3"}, {"sub/./.", "4"}, {std::string("ok.gob\0.txt", 11), "5"}},
+         {"crafted.rar", "work", "work/ok.gob"}},
         // libarchive and unar both give up on an empty name: nothing is extracted.
         {{{"ok.gob", "1"}, {"", "2"}}, {"crafted.rar", "work"}},
     };
@@ -59,6 +60,9 @@ TEST(RarSafety, EntriesWithoutAUsableNameAreRefused) {
         const ToolRun run = RunRarIn(dir.Join("work"), {"-o+", "e", archive});
         EXPECT_EQ(run.Code, 2) << run.Err;
         EXPECT_EQ(TreeOf(dir.Path()), c.tree);
+        if (c.tree.size() == 3) {
+            EXPECT_EQ(ReadFileBytes(dir.Join("work/ok.gob")), "1") << "a NUL must not cut a name short";
+        }
     }
 }
 
