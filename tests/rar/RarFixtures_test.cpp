@@ -162,7 +162,7 @@ std::map<std::string, std::string> FileBlocks(const std::string& path) {
 }
 
 TEST(RarFixtures, AddingKeepsEveryOldEntryByteForByteAndReadableByUnar) {
-    ASSERT_TRUE(ToolInstalled("unar"));
+    ASSERT_TRUE(ToolInstalled("unar") && ToolInstalled("lsar"));
     const auto manifest = ManifestByArchive();
     for (const auto& [archive, entries] : manifest) {
         if (archive == "rar5_solid.rar") continue; // unar cannot read it even unchanged
@@ -181,6 +181,10 @@ TEST(RarFixtures, AddingKeepsEveryOldEntryByteForByteAndReadableByUnar) {
             EXPECT_TRUE(after.at(name) == block) << name << " changed";
         }
         EXPECT_EQ(after.size(), before.size() + 1);
+
+        const ToolRun test = RunTool({"lsar", "-t", copy});
+        EXPECT_EQ(test.Code, 0) << test.Out << test.Err;
+        EXPECT_NE(test.Out.find(" 0 failed"), std::string::npos) << test.Out;
 
         const std::string out = dir.Join("out");
         fs::create_directories(out);
