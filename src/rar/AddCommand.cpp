@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -26,38 +27,34 @@ struct Input {
     std::string Name;
 };
 
-// Appends one stored entry: the header first with a zero CRC, then the data, then the
-// header again with the CRC computed on the way.
-void AppendEntry(TempFile& out, RarFormat format, NewEntry entry, const std::string& what,
-                 const std::function<std::size_t(void*, std::size_t)>& read) {
+// Appends a file as one stored entry: the header first with a zero CRC, then the data, then
+// the header again with the CRC computed on the way.
+void AppendInput(TempFile& out, RarFormat format, Input& input) {
+    InputFile& file = *input.File;
+    NewEntry entry;
+    entry.Name = input.Name;
+    entry.Size = file.Size();
+    entry.ModifiedTime = file.ModifiedTime();
+    entry.UnixMode = 0100000 | (file.Mode() & 0777);
     const bool rar5 = format == RarFormat::Rar5;
     const std::uint64_t headerAt = out.Position();
     const std::string header = rar5 ? Rar5FileHeader(entry) : Rar4FileHeader(entry);
     out.Write(header.data(), header.size());
+
     CrcWriter writer(&out);
-    std::vector<char> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(kIoChunk, std::max<std::uint64_t>(entry.Size, 1))));
+    std::vector<char> buffer(static_cast<std::size_t>(std::clamp<std::uint64_t>(entry.Size, 1, kIoChunk)));
     while (writer.Count() < entry.Size) {
         const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), entry.Size - writer.Count()));
-        const std::size_t n = read(buffer.data(), want);
+        const std::size_t n = file.Read(buffer.data(), want);
         if (!n) break;
         writer.Put(buffer.data(), n);
     }
-    char extra;
-    if (writer.Count() != entry.Size || read(&extra, 1) != 0)
-        throw Failure(ExitOpen, what + " changed while it was being added; the archive was left unchanged");
+    char more;
+    if (writer.Count() != entry.Size || file.Read(&more, 1) != 0)
+        throw Failure(ExitFatal, file.Path() + " changed while it was being added; the archive was left unchanged");
     entry.Crc = writer.Finish();
     const std::string final = rar5 ? Rar5FileHeader(entry) : Rar4FileHeader(entry);
     out.WriteAt(headerAt, final.data(), final.size());
-}
-
-void AppendInput(TempFile& out, RarFormat format, Input& input) {
-    NewEntry entry;
-    entry.Name = input.Name;
-    entry.Size = input.File->Size();
-    entry.ModifiedTime = input.File->ModifiedTime();
-    entry.UnixMode = 0100000 | (input.File->Mode() & 0777);
-    InputFile& file = *input.File;
-    AppendEntry(out, format, entry, file.Path(), [&](void* p, std::size_t n) { return file.Read(p, n); });
 }
 
 void WriteNewArchiveStart(TempFile& out) {
