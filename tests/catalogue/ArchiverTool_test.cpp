@@ -23,7 +23,7 @@ std::span<const unsigned char> Bytes(const std::string& s) {
     return {reinterpret_cast<const unsigned char*>(s.data()), s.size()};
 }
 
-TEST(ArchiverTool, RendersTheDescribedCommandLines) {
+TEST(ArchiverTool, RendersTheCommandLinesTheProgramRuns) {
     const std::string Q = "\"";
     const std::string P = "C:\\Gob Shelf", L = "D:\\My Levels\\Jedi Knight";
     const std::string program = P + "\\rar.exe";
