@@ -10,24 +10,29 @@
 
 namespace gobshelf {
 
-// Where the archiver is written: DataFolder + "/rar" ("\rar.exe" on Windows).
+// Where the archiver is written: DataFolder + "/rar" ("\rar.exe" on Windows); ProgramFolder
+// when DataFolder is not set.
 std::string ArchiverPath(const AppState& state);
-// Writes the carried archiver with its run bit. False on failure (which callers may ignore).
+// Writes the carried archiver (state.ArchiverImage) with its run bit: to a temporary file
+// first, renamed into place when complete. False on failure, which callers may ignore; never
+// throws.
 bool WriteArchiver(const AppState& state);
-// Deletes the written archiver; failures are ignored.
+// Deletes the written archiver; failures are ignored; never throws.
 void RemoveArchiver(const AppState& state);
 // Runs the archiver with arguments (argv without the program), in workingFolder when not
 // empty, keeping windows painted through host while it waits. Returns its exit code, or -1
-// when it could not be started.
+// when it could not be started or did not end normally.
 int RunArchiver(const AppState& state, Host& host, const std::vector<std::string>& arguments,
                 const std::string& workingFolder = {});
 
-// Argument vectors (without the program) of the archiver command lines.
+// Argument vectors (without the program) of the archiver command lines:
+// -o+ -m5 -ep1 a ARCHIVE CONTAINER (pack a dropped container under its bare name) and
+// -o+ e ARCHIVE (unpack into the working folder).
 std::vector<std::string> PackArguments(const std::string& archivePath, const std::string& containerPath);
 std::vector<std::string> UnpackArguments(const std::string& archivePath);
 
-// The Windows command line for a program and its arguments, as CreateProcess takes it: every
-// piece in double quotes where it must be, the switches bare.
+// The Windows command line for a program and its arguments, as CreateProcess takes it: the
+// program and every path in double quotes, the switches and the command letter bare.
 std::string RenderCommandLine(const std::string& program, const std::vector<std::string>& arguments);
 
 } // namespace gobshelf

@@ -1,1 +1,12 @@
-int main() { return 7; }
+#include "rar/CommandLine.h"
+#include "rar/FileIo.h"
+
+#include <clocale>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv) {
+    std::setlocale(LC_ALL, "C.UTF-8"); // libarchive converts names through the locale
+    gobshelf::rar::InstallCleanupOnSignals();
+    return gobshelf::rar::RunRar(std::vector<std::string>(argv + 1, argv + argc));
+}

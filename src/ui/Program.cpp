@@ -2,6 +2,7 @@
 
 #include "app/DebugMarker.h"
 #include "app/Lifecycle.h"
+#include "rar/EmbeddedArchiver.h"
 #include "ui/MainWindow.h"
 #include "ui/QtHost.h"
 
@@ -72,6 +73,7 @@ void ApplyPlacement(QWidget& window, const Placement& placement) {
 
 int RunProgram(const std::string& programFolder, const std::string& userDataFolder) {
     AppState state;
+    state.ArchiverImage = EmbeddedArchiver();
     QtHost host;
     DebugMarker marker;
     StartUp(state, host, marker,

@@ -1,0 +1,127 @@
+#include "catalogue/ArchiverTool.h"
+
+#include "platform/Platform.h"
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+namespace gobshelf {
+
+namespace {
+
+#ifdef _WIN32
+constexpr const char* kArchiverFile = "rar.exe";
+#else
+constexpr const char* kArchiverFile = "rar";
+#endif
+
+// A quoted argument as the Windows C runtime splits it again: backslashes are literal
+// except before a double quote, where each one and the quote are escaped.
+std::string Quote(const std::string& s) {
+    std::string out = "\"";
+    std::size_t backslashes = 0;
+    for (char c : s) {
+        if (c == '\\') {
+            ++backslashes;
+            continue;
+        }
+        if (c == '"') {
+            out.append(backslashes * 2 + 1, '\\');
+        } else {
+            out.append(backslashes, '\\');
+        }
+        backslashes = 0;
+        out += c;
+    }
+    out.append(backslashes * 2, '\\');
+    out += '"';
+    return out;
+}
+
+} // namespace
+
+std::string ArchiverPath(const AppState& state) {
+    const std::string& folder = state.DataFolder.empty() ? state.ProgramFolder : state.DataFolder;
+    return platform::JoinPath(folder, kArchiverFile);
+}
+
+bool WriteArchiver(const AppState& state) {
+    try {
+        if (state.ArchiverImage.empty()) return false;
+        const std::string path = ArchiverPath(state);
+        std::random_device random;
+        const std::string temp = path + ".new" + std::to_string(random() % 1000000);
+        {
+            std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(state.ArchiverImage.data()),
+                      static_cast<std::streamsize>(state.ArchiverImage.size()));
+            out.close();
+            if (!out) {
+                platform::RemoveFile(temp);
+                return false;
+            }
+        }
+        namespace fs = std::filesystem;
+        std::error_code ec;
+        fs::permissions(temp,
+                        fs::perms::owner_read | fs::perms::owner_write | fs::perms::owner_exec |
+                            fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                            fs::perms::others_exec,
+                        fs::perm_options::replace, ec);
+        if (ec || !platform::RenameReplacing(temp, path)) {
+            platform::RemoveFile(temp);
+            return false;
+        }
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+void RemoveArchiver(const AppState& state) {
+    try {
+        platform::RemoveFile(ArchiverPath(state));
+    } catch (...) {
+    }
+}
+
+int RunArchiver(const AppState& state, Host& host, const std::vector<std::string>& arguments,
+                const std::string& workingFolder) {
+    try {
+        std::vector<std::string> argv;
+        argv.reserve(arguments.size() + 1);
+        argv.push_back(ArchiverPath(state));
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        return platform::RunProcess(argv, workingFolder, [&host] { host.ProcessPendingEvents(); });
+    } catch (...) {
+        return -1;
+    }
+}
+
+std::vector<std::string> PackArguments(const std::string& archivePath, const std::string& containerPath) {
+    return {"-o+", "-m5", "-ep1", "a", archivePath, containerPath};
+}
+
+std::vector<std::string> UnpackArguments(const std::string& archivePath) {
+    return {"-o+", "e", archivePath};
+}
+
+std::string RenderCommandLine(const std::string& program, const std::vector<std::string>& arguments) {
+    std::string line = Quote(program);
+    bool commandSeen = false;
+    for (const std::string& argument : arguments) {
+        line += ' ';
+        if (!commandSeen && argument.starts_with("-")) {
+            line += argument; // a switch
+        } else if (!commandSeen) {
+            line += argument; // the command letter
+            commandSeen = true;
+        } else {
+            line += Quote(argument);
+        }
+    }
+    return line;
+}
+
+} // namespace gobshelf

@@ -1,0 +1,53 @@
+// Reads the file entries of any RAR archive (RAR 1.5 to 5, compressed or not) and hands their
+// data to a consumer: through libarchive, and through unar where libarchive 3.6 reads wrongly.
+// Every entry whose header carries a CRC is checked against it here, whatever read it.
+#pragma once
+
+#include "rar/RarLayout.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace gobshelf::rar {
+
+struct EntryInfo {
+    std::string Name; // as stored, UTF-8, '/' between folders
+    std::optional<std::uint64_t> Size;
+    std::optional<std::uint32_t> ExpectedCrc;
+    std::optional<std::int64_t> ModifiedTime;
+};
+
+class EntryConsumer {
+public:
+    virtual ~EntryConsumer() = default;
+    // False skips the entry.
+    virtual bool Begin(const EntryInfo& info) = 0;
+    virtual void Data(const void* data, std::size_t n) = 0;
+    // Called once after the last Data: the CRC of the entry's data.
+    virtual std::uint32_t FinishData() = 0;
+    virtual std::uint64_t Count() const = 0;
+    virtual void Commit() = 0;
+    // Drops what Begin and Data made of the current entry.
+    virtual void Abort() noexcept = 0;
+    // An entry that is not read (a link): the consumer may tell the player.
+    virtual void Skipped(const std::string& name, const std::string& why) = 0;
+};
+
+// The regular file entries in archive order. ReadFailure when libarchive cannot read the
+// archive or an entry fails its check; Failure for errors of the consumer. layout (from
+// WalkArchive) supplies the names and CRCs; null when the headers could not be walked.
+void ReadWithLibarchive(const std::string& archive, const RarLayout* layout, EntryConsumer& consumer);
+
+// The same through the unar program, which first extracts everything into a temporary
+// folder inside tempParent (removed afterwards). ReadFailure when unar is missing or fails.
+void ReadWithUnar(const std::string& archive, const RarLayout* layout, const std::string& tempParent,
+                  EntryConsumer& consumer);
+
+// libarchive first; when it cannot read the archive, restart() (the consumer forgets what it
+// took) and unar. RAR 4 solid archives, which libarchive refuses, go to unar at once.
+void ReadEntries(const std::string& archive, const WalkResult& walk, const std::string& tempParent,
+                 EntryConsumer& consumer, const std::function<void()>& restart);
+
+} // namespace gobshelf::rar

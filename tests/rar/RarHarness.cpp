@@ -1,0 +1,169 @@
+#include "RarHarness.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <poll.h>
+#include <stdexcept>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace gobshelf::testing {
+
+namespace fs = std::filesystem;
+
+ToolRun RunTool(const std::vector<std::string>& argv, const RunOptions& options) {
+    int out[2], err[2];
+    if (::pipe(out) != 0 || ::pipe(err) != 0) throw std::runtime_error("pipe failed");
+    const pid_t pid = ::fork();
+    if (pid < 0) throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        ::dup2(out[1], 1);
+        ::dup2(err[1], 2);
+        ::close(out[0]);
+        ::close(err[0]);
+        const int devnull = ::open("/dev/null", O_RDONLY);
+        ::dup2(devnull, 0);
+        if (!options.WorkingFolder.empty() && ::chdir(options.WorkingFolder.c_str()) != 0) ::_exit(126);
+        if (!options.Path.empty()) ::setenv("PATH", options.Path.c_str(), 1);
+        if (options.FileSizeLimit) {
+            std::signal(SIGXFSZ, SIG_IGN); // writes past the limit then fail with EFBIG
+            rlimit limit{options.FileSizeLimit, options.FileSizeLimit};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        std::vector<char*> args;
+        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        ::execvp(args[0], args.data());
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    ::close(err[1]);
+    ToolRun run;
+    pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+    int open = 2;
+    char buf[65536];
+    while (open) {
+        if (::poll(fds, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+            const ssize_t n = ::read(fds[i].fd, buf, sizeof buf);
+            if (n <= 0) {
+                ::close(fds[i].fd);
+                fds[i].fd = -1;
+                --open;
+            } else {
+                (i == 0 ? run.Out : run.Err).append(buf, static_cast<std::size_t>(n));
+            }
+        }
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    run.Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+ToolRun RunRar(const std::vector<std::string>& args, const RunOptions& options) {
+    std::vector<std::string> argv{GOBSHELF_RAR_EXE};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return RunTool(argv, options);
+}
+
+bool ToolInstalled(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    if (!path) return false;
+    std::string paths = path;
+    std::size_t start = 0;
+    while (start <= paths.size()) {
+        const auto end = paths.find(':', start);
+        const std::string dir = paths.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (!dir.empty() && ::access((dir + "/" + name).c_str(), X_OK) == 0) return true;
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return false;
+}
+
+void WriteRandomFile(const std::string& path, std::uint64_t size, std::uint64_t seed) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::vector<std::uint64_t> block(1 << 17);
+    std::uint64_t state = seed * 0x9E3779B97F4A7C15ull + 1;
+    while (size) {
+        for (auto& word : block) { // splitmix64
+            std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+            z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+            z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+            word = z ^ (z >> 31);
+        }
+        const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(size, block.size() * 8));
+        out.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(n));
+        size -= n;
+    }
+    if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+bool SameContents(const std::string& a, const std::string& b) {
+    std::ifstream x(a, std::ios::binary), y(b, std::ios::binary);
+    if (!x || !y) return false;
+    std::vector<char> bx(1 << 20), by(1 << 20);
+    for (;;) {
+        x.read(bx.data(), static_cast<std::streamsize>(bx.size()));
+        y.read(by.data(), static_cast<std::streamsize>(by.size()));
+        if (x.gcount() != y.gcount()) return false;
+        if (std::memcmp(bx.data(), by.data(), static_cast<std::size_t>(x.gcount())) != 0) return false;
+        if (x.gcount() == 0 || !x || !y) return !x && !y;
+    }
+}
+
+std::string Sha256(const std::string& path) {
+    const ToolRun run = RunTool({"sha256sum", "--", path});
+    if (run.Code != 0) return "sha256sum failed: " + run.Err;
+    return run.Out.substr(0, run.Out.find(' '));
+}
+
+void CopyFile(const std::string& from, const std::string& to) {
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+    fs::permissions(to, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add);
+}
+
+std::vector<std::string> TreeOf(const std::string& folder) {
+    std::vector<std::string> out;
+    for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator(); ++it)
+        out.push_back(fs::relative(it->path(), folder).generic_string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::string RarFixture(const std::string& name) { return std::string(GOBSHELF_FIXTURES_DIR) + "/rar/" + name; }
+
+std::vector<ManifestEntry> Manifest() {
+    std::ifstream in(RarFixture("MANIFEST.tsv"));
+    if (!in) throw std::runtime_error("cannot read MANIFEST.tsv");
+    std::vector<ManifestEntry> out;
+    std::string line;
+    std::getline(in, line); // column names
+    while (std::getline(in, line)) {
+        std::vector<std::string> fields;
+        std::size_t start = 0;
+        for (;;) {
+            const auto tab = line.find('\t', start);
+            fields.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+            if (tab == std::string::npos) break;
+            start = tab + 1;
+        }
+        if (fields.size() != 4) continue;
+        out.push_back({fields[0], fields[1], fields[3], std::stoull(fields[2])});
+    }
+    return out;
+}
+
+} // namespace gobshelf::testing

@@ -1,0 +1,50 @@
+// Running the built archiver and the independent readers from tests, and the file helpers
+// those tests share.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace gobshelf::testing {
+
+struct ToolRun {
+    int Code = -1;
+    std::string Out;
+    std::string Err;
+};
+
+struct RunOptions {
+    std::string WorkingFolder;
+    std::string Path;                // replaces PATH when not empty
+    std::uint64_t FileSizeLimit = 0; // RLIMIT_FSIZE for the child when not 0
+};
+
+// Runs a program (looked up in PATH) and collects its output.
+ToolRun RunTool(const std::vector<std::string>& argv, const RunOptions& options = {});
+// Runs the archiver under test with these arguments.
+ToolRun RunRar(const std::vector<std::string>& args, const RunOptions& options = {});
+inline ToolRun RunRarIn(const std::string& folder, const std::vector<std::string>& args) {
+    return RunRar(args, RunOptions{.WorkingFolder = folder, .Path = {}, .FileSizeLimit = 0});
+}
+
+bool ToolInstalled(const std::string& name);
+
+// Fast pseudo-random bytes (the same for the same seed).
+void WriteRandomFile(const std::string& path, std::uint64_t size, std::uint64_t seed);
+bool SameContents(const std::string& a, const std::string& b);
+std::string Sha256(const std::string& path);
+void CopyFile(const std::string& from, const std::string& to);
+
+// Every entry below folder (files, links and folders), as paths relative to it, sorted.
+std::vector<std::string> TreeOf(const std::string& folder);
+
+std::string RarFixture(const std::string& name);
+
+struct ManifestEntry {
+    std::string Archive, Entry, Sha256;
+    std::uint64_t Size = 0;
+};
+std::vector<ManifestEntry> Manifest();
+
+} // namespace gobshelf::testing
