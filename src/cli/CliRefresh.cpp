@@ -5,6 +5,7 @@
 #include "cli/CliCatalogue.h"
 #include "cli/TerminalHost.h"
 #include "platform/Platform.h"
+#include "rar/EmbeddedArchiver.h"
 
 #include <filesystem>
 #include <random>
@@ -88,6 +89,7 @@ int RunRefresh(const std::vector<std::string>& args, std::ostream& out, std::ost
     state.JKExePath = options->JKExe;
     state.MotSExePath = options->MotSExe;
     state.DataFolder = scratch.Path();
+    state.ArchiverImage = EmbeddedArchiver();
     state.ProgressBase = 0.0;
 
     RefreshHost host;

@@ -1,9 +1,9 @@
-#include "catalogue/ArchiverForTests.h"
 #include "catalogue/ArchiverTool.h"
 #include "catalogue/CatalogueFile.h"
 #include "catalogue/CataloguePass.h"
 #include "catalogue/LevelsFolder.h"
 #include "platform/Platform.h"
+#include "rar/EmbeddedArchiver.h"
 #include "support/GobWriter.h"
 #include "support/RecordingHost.h"
 #include "support/TempDir.h"
@@ -35,7 +35,7 @@ protected:
         std::filesystem::create_directories(root.Join("data"));
         state.LevelsFolder = root.Join("levels");
         state.DataFolder = root.Join("data");
-        state.ArchiverImage = testing::ArchiverForTests();
+        state.ArchiverImage = EmbeddedArchiver(); // the real archiver the programs carry
     }
 
     std::string Levels(std::string_view relative) const {
