@@ -2,6 +2,7 @@
 
 #include "catalogue/ArchiveListing.h"
 #include "catalogue/ArchiverTool.h"
+#include "catalogue/CatalogueProgress.h"
 #include "catalogue/Episode.h"
 #include "catalogue/FolderWalk.h"
 #include "catalogue/GobReader.h"
@@ -118,7 +119,17 @@ LeftFileList ImportNewPackages(AppState& state, Host& host) {
 
     // Listed once per archive: several containers may have gone into one.
     std::map<std::string, std::optional<std::vector<ArchivedFile>>> listings;
-    for (Archived& a : archived) {
+    const int count = state.NewPackageCount;
+    const double fraction =
+        state.ProgressBase + (count > 0 ? static_cast<double>(handled) / (2.0 * count) : 0.0);
+    for (std::size_t k = 0; k < archived.size(); ++k) {
+        Archived& a = archived[k];
+        // The bar has reached the end of the import's share; the caption shows the checks.
+        host.PaintProgress(
+            fraction, static_cast<int>(a.FileName.size() % 255),
+            RoundToInt(255.0 * static_cast<double>(k) / static_cast<double>(archived.size())), 255,
+            "Checking " + std::to_string(k + 1) + "/" + std::to_string(archived.size()) +
+                " archived files");
         auto it = listings.find(a.ArchivePath);
         if (it == listings.end())
             it = listings.emplace(a.ArchivePath, ListArchive(state, host, a.ArchivePath)).first;
