@@ -124,12 +124,12 @@ LeftFileList ImportNewPackages(AppState& state, Host& host) {
         state.ProgressBase + (count > 0 ? static_cast<double>(handled) / (2.0 * count) : 0.0);
     for (std::size_t k = 0; k < archived.size(); ++k) {
         Archived& a = archived[k];
-        // The bar has reached the end of the import's share; the caption shows the checks.
+        // The bar has reached the end of the import's share; the caption (short enough for the
+        // loading window) shows the archives being checked.
         host.PaintProgress(
             fraction, static_cast<int>(a.FileName.size() % 255),
             RoundToInt(255.0 * static_cast<double>(k) / static_cast<double>(archived.size())), 255,
-            "Checking " + std::to_string(k + 1) + "/" + std::to_string(archived.size()) +
-                " archived files");
+            "Verifying " + std::to_string(k + 1) + "/" + std::to_string(archived.size()));
         auto it = listings.find(a.ArchivePath);
         if (it == listings.end())
             it = listings.emplace(a.ArchivePath, ListArchive(state, host, a.ArchivePath)).first;

@@ -148,7 +148,7 @@ TEST_F(DroppedPackagesTest, FilesDroppedPackagesAndWritesTheCatalogue) {
 
     EXPECT_EQ(host.CountPaints("Processing 1/8 files"), 1);
     EXPECT_EQ(host.CountPaints("Processing 8/8 files"), 1);
-    EXPECT_EQ(host.CountPaints("Checking 6/6 archived files"), 1);
+    EXPECT_EQ(host.CountPaints("Verifying 6/6"), 1);
     EXPECT_EQ(host.CountPaints("Bubble Sort"), 2);
     EXPECT_EQ(host.CountPaints("Writing List"), 5);
     ExpectSaneProgress(host);
