@@ -15,8 +15,8 @@ namespace gobshelf::ui {
 int RunProgram(const std::string& programFolder, const std::string& userDataFolder);
 
 // The texts the settings file's name is made from: the application's name as set with Qt,
-// the program's description, and the name of the window system it shows on ("xcb",
-// "wayland", "windows", ...). None depends on the screen's size or on which monitor is used.
+// the program's description, and a fixed description of the display. None depends on the
+// screen's size, the monitor or the window system (X11 or Wayland) the program runs on.
 IdentityTexts PlatformIdentityTexts();
 // The primary screen's size in pixels (0 x 0 when there is none).
 ScreenSize CurrentScreenSize();

@@ -163,7 +163,13 @@ bool WriteFileAtomic(const std::string& path, std::string_view data, std::string
         done += static_cast<std::size_t>(n);
     }
     ::fchmod(fd, 0644);
-    if (::fsync(fd) != 0 || ::close(fd) != 0) return fail("cannot flush", tmp);
+    if (::fsync(fd) != 0) {
+        const int saved = errno;
+        ::close(fd);
+        errno = saved;
+        return fail("cannot flush", tmp);
+    }
+    if (::close(fd) != 0) return fail("cannot flush", tmp);
     if (::rename(tmp.c_str(), path.c_str()) != 0) return fail("cannot replace", tmp);
     return true;
 }
