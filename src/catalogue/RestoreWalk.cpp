@@ -82,7 +82,8 @@ void RestoreUnlistedArchives(AppState& state, Host& host, const FolderTree& tree
                            "Updating " + std::to_string(state.ExaminedCount) + "/" +
                                std::to_string(state.ArchiveCount));
         host.ProcessPendingEvents();
-        const int code = RunArchiver(state, host, UnpackArguments(path),
+        // The archiver runs inside the levels folder, where a relative path would lead elsewhere.
+        const int code = RunArchiver(state, host, UnpackArguments(platform::AbsolutePath(path)),
                                      platform::JoinPath(state.LevelsFolder, ""));
         RemoveArchiver(state);
         attempts.emplace(path, code == 0

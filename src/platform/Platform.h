@@ -27,6 +27,8 @@ std::optional<std::uint64_t> FileSize(const std::string& path);
 
 char Separator(); // '/' on POSIX, '\\' on Windows
 std::string JoinPath(std::string_view folder, std::string_view name);
+// The path made absolute against the current folder (unchanged when already absolute).
+std::string AbsolutePath(const std::string& path);
 // A name stored with backslashes ("Mods\x.rar") in the native form of this system.
 std::string NativeRelative(std::string_view storedName);
 // The child of folder whose name equals name without regard to case (exact match first).

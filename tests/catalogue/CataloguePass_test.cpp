@@ -180,6 +180,26 @@ TEST_F(DroppedPackagesTest, LostListingIsRebuiltFromTheArchives) {
     EXPECT_EQ(Listing(), kExpectedListing);
 }
 
+// A levels folder typed as a relative path: the unpacking runs inside the levels folder, where
+// that relative path no longer leads to the archives.
+TEST_F(DroppedPackagesTest, LostListingIsRebuiltForARelativeLevelsFolder) {
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(root.Path());
+    state.LevelsFolder = "levels";
+    DropAll();
+    RunCataloguePass(state, host);
+    std::filesystem::remove(Levels(".listing"));
+    testing::RecordingHost rebuild;
+    const CataloguePassReport report = RunCataloguePass(state, rebuild);
+    std::filesystem::current_path(before);
+    // Only the two files that are no packages stay; every archive was unpacked and filed again.
+    ASSERT_EQ(report.LeftFiles.size(), 2u);
+    for (const LeftFile& file : report.LeftFiles)
+        EXPECT_TRUE(file.Path.ends_with("broken.gob") || file.Path.ends_with("notes.gob.txt"))
+            << file.Path << ": " << file.Reason;
+    EXPECT_EQ(Listing(), kExpectedListing);
+}
+
 TEST_F(DroppedPackagesTest, ArchiveMissingFromTheCatalogueIsRestored) {
     DropAll();
     RunCataloguePass(state, host);

@@ -70,6 +70,12 @@ std::string JoinPath(std::string_view folder, std::string_view name) {
     return out;
 }
 
+std::string AbsolutePath(const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+    return ec ? path : absolute.string();
+}
+
 std::string NativeRelative(std::string_view storedName) {
     std::string out(storedName);
     for (char& c : out)
