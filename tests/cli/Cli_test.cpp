@@ -81,10 +81,9 @@ TEST(Cli, ClassifyReportsEveryFile) {
     dir.WriteFile("notes.gob.txt", "text");
     const std::string junk = kFixtures + "test-vfs-container-corrupt__res__junk.gob";
 
-    const ToolRun r =
-        RunCli({"classify", "jk.GOB", "mots.goo", "multi.gob", "odd.goo", "mymod.gob",
-                "notes.gob.txt", junk, kFixtures + "sample-vfs__episode__test1.gob"},
-               dir.Path());
+    const ToolRun r = RunCli({"classify", "jk.GOB", "mots.goo", "multi.gob", "odd.goo", "mymod.gob",
+                              "notes.gob.txt", junk, kFixtures + "sample-vfs__episode__test1.gob"},
+                             dir.Path());
     EXPECT_EQ(r.Code, 1);
     EXPECT_EQ(r.Out,
               "jk.GOB\tJK\t1\tsingle\t1.Mos_Eisley_and_Cos.rar\tMos Eisley & Co's\n"
@@ -103,7 +102,7 @@ TEST(Cli, ClassifyReportsEveryFile) {
 
 TEST(Cli, ClassifyExitsZeroWhenAllAreClassified) {
     const ToolRun r = RunCli({"classify", kFixtures + "sample-vfs__mod1__mod.gob",
-                                kFixtures + "sample-vfs__episode__test2.gob"});
+                              kFixtures + "sample-vfs__episode__test2.gob"});
     EXPECT_EQ(r.Code, 0);
     EXPECT_EQ(LineCount(r.Out), 2u);
     EXPECT_EQ(r.Err, "");

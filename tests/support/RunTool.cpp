@@ -24,7 +24,8 @@ ToolRun RunTool(const std::vector<std::string>& argv, const RunOptions& options)
         ::close(err[0]);
         const int devnull = ::open("/dev/null", O_RDONLY);
         ::dup2(devnull, 0);
-        if (!options.WorkingFolder.empty() && ::chdir(options.WorkingFolder.c_str()) != 0) ::_exit(126);
+        if (!options.WorkingFolder.empty() && ::chdir(options.WorkingFolder.c_str()) != 0)
+            ::_exit(126);
         if (!options.Path.empty()) ::setenv("PATH", options.Path.c_str(), 1);
         if (options.FileSizeLimit) {
             std::signal(SIGXFSZ, SIG_IGN); // writes past the limit then fail with EFBIG
@@ -32,7 +33,8 @@ ToolRun RunTool(const std::vector<std::string>& argv, const RunOptions& options)
             ::setrlimit(RLIMIT_FSIZE, &limit);
         }
         std::vector<char*> args;
-        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        for (const std::string& a : argv)
+            args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);
         ::execvp(args[0], args.data());
         ::_exit(127);

@@ -81,7 +81,8 @@ int RunChild(const std::vector<std::string>& argv, const std::string& workingFol
                 break;
             }
             if (n == 0) break;
-            const std::size_t room = outputLimit > output->size() ? outputLimit - output->size() : 0;
+            const std::size_t room =
+                outputLimit > output->size() ? outputLimit - output->size() : 0;
             output->append(buf, std::min(room, static_cast<std::size_t>(n)));
         }
         ::close(outPipe[0]);
