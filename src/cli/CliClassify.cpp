@@ -1,39 +1,14 @@
 #include "catalogue/Episode.h"
 #include "cli/Cli.h"
+#include "cli/CliOutput.h"
 
 namespace gobshelf::cli {
 
 namespace {
 
-std::string_view KindLabel(LevelKind kind) {
-    switch (kind) {
-    case LevelKind::Mod:
-        return "mod";
-    case LevelKind::SinglePlayer:
-        return "single";
-    case LevelKind::MultiPlayer:
-        return "multi";
-    case LevelKind::None:
-        break;
-    }
-    return "none";
-}
-
 std::string_view BaseName(std::string_view path) {
     const std::size_t slash = path.find_last_of("/\\");
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
-void WriteLine(std::ostream& out, std::string_view file, std::string_view game,
-               std::string_view type, std::string_view kind, std::string_view archive,
-               std::string_view episode) {
-    std::string line;
-    for (std::string_view field : {file, game, type, kind, archive, episode}) {
-        if (!line.empty()) line += '\t';
-        line += field;
-    }
-    line += '\n';
-    WriteBytes(out, line);
 }
 
 // One line per file; a file that is no package gets "-" fields and a reason on err.
@@ -46,7 +21,7 @@ bool ClassifyOne(const std::string& file, std::ostream& out, std::ostream& err) 
     else if (!reader.Open(file))
         problem = reader.ErrorText();
     if (!problem.empty()) {
-        WriteLine(out, file, "-", "-", "-", "-", "-");
+        WriteFields(out, {file, "-", "-", "-", "-", "-"});
         ReportError(err, file + ": " + problem);
         return false;
     }
@@ -59,8 +34,8 @@ bool ClassifyOne(const std::string& file, std::ostream& out, std::ostream& err) 
                                     : ModArchiveName(fileName);
     const std::string_view episode =
         info.HasEpisode ? std::string_view(info.EpisodeName) : fileName;
-    WriteLine(out, file, GameLabel(*game), std::to_string(info.LevelType),
-              KindLabel(KindOfLevelType(info.LevelType)), archive, episode);
+    WriteFields(out, {file, GameLabel(*game), std::to_string(info.LevelType),
+                      KindName(KindOfLevelType(info.LevelType)), archive, episode});
     return true;
 }
 

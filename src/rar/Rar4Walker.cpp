@@ -14,11 +14,6 @@ namespace {
 
 using namespace rar4;
 
-void Fail(WalkResult& result, WalkError error, std::string detail) {
-    result.Error = error;
-    result.Detail = std::move(detail);
-}
-
 // MS-DOS date and time (local time of the creating system), read as UTC: close enough for
 // an entry that carries no better time.
 std::int64_t DosTimeToUnix(std::uint32_t dos) {
@@ -82,25 +77,17 @@ std::uint16_t Rar4HeaderCrc(std::string_view headerWithoutCrc) {
 void WalkRar4(const ByteSource& source, WalkResult& result) {
     RarLayout& layout = result.Layout;
     const std::uint64_t size = source.Size();
-    const std::uint64_t markerEnd = layout.SignatureOffset + kMarker.size();
-    RarBlock marker;
-    marker.Kind = BlockKind::Marker;
-    marker.Type = 0x72;
-    marker.Start = layout.SignatureOffset;
-    marker.DataStart = marker.End = markerEnd;
-    layout.Blocks.push_back(marker);
-    std::uint64_t pos = markerEnd;
-    result.GoodUntil = pos;
+    std::uint64_t pos = result.GoodUntil;
     std::string header;
 
     while (pos < size) {
         unsigned char common[7];
         if (size - pos < 7) {
-            Fail(result, WalkError::Truncated, "it ends inside a header");
+            result.Fail(WalkError::Truncated, "it ends inside a header");
             return;
         }
         if (!source.ReadAt(pos, common, 7)) {
-            Fail(result, WalkError::Unreadable, "it cannot be read");
+            result.Fail(WalkError::Unreadable, "it cannot be read");
             return;
         }
         const unsigned storedCrc = common[0] | (common[1] << 8);
@@ -108,21 +95,21 @@ void WalkRar4(const ByteSource& source, WalkResult& result) {
         const unsigned flags = common[3] | (common[4] << 8);
         const unsigned headSize = common[5] | (common[6] << 8);
         if (headSize < 7) {
-            Fail(result, WalkError::Damaged, "a header is damaged");
+            result.Fail(WalkError::Damaged, "a header is damaged");
             return;
         }
         if (headSize > size - pos) {
-            Fail(result, WalkError::Truncated, "it ends inside a header");
+            result.Fail(WalkError::Truncated, "it ends inside a header");
             return;
         }
         header.resize(headSize);
         if (!source.ReadAt(pos, header.data(), headSize)) {
-            Fail(result, WalkError::Unreadable, "it cannot be read");
+            result.Fail(WalkError::Unreadable, "it cannot be read");
             return;
         }
         const bool checked = type == MainHead || type == FileHead || type == NewSubHead || type == EndHead;
         if (checked && Rar4HeaderCrc(std::string_view(header).substr(2)) != storedCrc) {
-            Fail(result, WalkError::Damaged, "a header does not match its checksum");
+            result.Fail(WalkError::Damaged, "a header does not match its checksum");
             return;
         }
 
@@ -134,7 +121,7 @@ void WalkRar4(const ByteSource& source, WalkResult& result) {
         std::uint64_t dataSize = 0;
         if (flags & LongBlock) {
             if (headSize < 11) {
-                Fail(result, WalkError::Damaged, "a header is damaged");
+                result.Fail(WalkError::Damaged, "a header is damaged");
                 return;
             }
             HeaderCursor h(header, 7);
@@ -159,7 +146,7 @@ void WalkRar4(const ByteSource& source, WalkResult& result) {
         case NewSubHead: {
             RarFileEntry entry;
             if (!(flags & LongBlock) || !ParseFileHeader(header, flags, entry, dataSize)) {
-                Fail(result, WalkError::Damaged, "a file header is damaged");
+                result.Fail(WalkError::Damaged, "a file header is damaged");
                 return;
             }
             if (type == NewSubHead) {
@@ -170,7 +157,7 @@ void WalkRar4(const ByteSource& source, WalkResult& result) {
             }
             block.Kind = BlockKind::File;
             if (dataSize > size - block.DataStart) {
-                Fail(result, WalkError::Truncated, "it ends inside the data of an entry");
+                result.Fail(WalkError::Truncated, "it ends inside the data of an entry");
                 return;
             }
             entry.BlockIndex = static_cast<int>(layout.Blocks.size());
@@ -193,7 +180,7 @@ void WalkRar4(const ByteSource& source, WalkResult& result) {
             break;
         }
         if (dataSize > size - block.DataStart) {
-            Fail(result, WalkError::Truncated, "it ends inside the data of an entry");
+            result.Fail(WalkError::Truncated, "it ends inside the data of an entry");
             return;
         }
         block.End = block.DataStart + dataSize;

@@ -12,12 +12,6 @@ namespace {
 
 using namespace rar5;
 
-bool Fail(WalkResult& result, WalkError error, std::string detail) {
-    result.Error = error;
-    result.Detail = std::move(detail);
-    return false;
-}
-
 // Reads the fields shared by file and service headers. False when they do not fit.
 bool ParseFileFields(HeaderCursor& h, std::string_view extra, RarFileEntry& entry) {
     const std::uint64_t fileFlags = h.Vint();
@@ -53,15 +47,7 @@ bool ParseFileFields(HeaderCursor& h, std::string_view extra, RarFileEntry& entr
 void WalkRar5(const ByteSource& source, WalkResult& result) {
     RarLayout& layout = result.Layout;
     const std::uint64_t size = source.Size();
-    const std::uint64_t signatureEnd = layout.SignatureOffset + kSignature.size();
-    RarBlock marker;
-    marker.Kind = BlockKind::Marker;
-    marker.Type = 0;
-    marker.Start = layout.SignatureOffset;
-    marker.DataStart = marker.End = signatureEnd;
-    layout.Blocks.push_back(marker);
-    std::uint64_t pos = signatureEnd;
-    result.GoodUntil = pos;
+    std::uint64_t pos = result.GoodUntil;
     std::string header;
 
     while (pos < size) {
@@ -69,11 +55,11 @@ void WalkRar5(const ByteSource& source, WalkResult& result) {
         unsigned char start[7];
         const std::size_t startLength = static_cast<std::size_t>(std::min<std::uint64_t>(7, size - pos));
         if (startLength < 5) {
-            Fail(result, WalkError::Truncated, "it ends inside a header");
+            result.Fail(WalkError::Truncated, "it ends inside a header");
             return;
         }
         if (!source.ReadAt(pos, start, startLength)) {
-            Fail(result, WalkError::Unreadable, "it cannot be read");
+            result.Fail(WalkError::Unreadable, "it cannot be read");
             return;
         }
         const std::string_view startView(reinterpret_cast<const char*>(start), startLength);
@@ -82,21 +68,21 @@ void WalkRar5(const ByteSource& source, WalkResult& result) {
         const std::uint64_t headerSize = s.Vint();
         const std::size_t sizeLength = s.Pos() - 4;
         if (!s.Ok() || sizeLength > 3 || headerSize == 0 || headerSize > kMaxHeaderSize) {
-            Fail(result, WalkError::Damaged, "a header is damaged");
+            result.Fail(WalkError::Damaged, "a header is damaged");
             return;
         }
         const std::uint64_t headerStart = pos + 4 + sizeLength;
         if (headerSize > size - headerStart) {
-            Fail(result, WalkError::Truncated, "it ends inside a header");
+            result.Fail(WalkError::Truncated, "it ends inside a header");
             return;
         }
         header.resize(sizeLength + static_cast<std::size_t>(headerSize));
         if (!source.ReadAt(pos + 4, header.data(), header.size())) {
-            Fail(result, WalkError::Unreadable, "it cannot be read");
+            result.Fail(WalkError::Unreadable, "it cannot be read");
             return;
         }
         if (Crc32(header.data(), header.size()) != storedCrc) {
-            Fail(result, WalkError::Damaged, "a header does not match its checksum");
+            result.Fail(WalkError::Damaged, "a header does not match its checksum");
             return;
         }
 
@@ -106,7 +92,7 @@ void WalkRar5(const ByteSource& source, WalkResult& result) {
         const std::uint64_t extraSize = (flags & HasExtra) ? h.Vint() : 0;
         const std::uint64_t dataSize = (flags & HasData) ? h.Vint() : 0;
         if (!h.Ok() || extraSize > h.Remaining()) {
-            Fail(result, WalkError::Damaged, "a header is damaged");
+            result.Fail(WalkError::Damaged, "a header is damaged");
             return;
         }
         const std::size_t fieldsEnd = header.size() - static_cast<std::size_t>(extraSize);
@@ -114,7 +100,7 @@ void WalkRar5(const ByteSource& source, WalkResult& result) {
         const std::string_view extra = std::string_view(header).substr(fieldsEnd);
         const std::uint64_t dataStart = headerStart + headerSize;
         if (dataSize > size - dataStart) {
-            Fail(result, WalkError::Truncated, "it ends inside the data of an entry");
+            result.Fail(WalkError::Truncated, "it ends inside the data of an entry");
             return;
         }
 
@@ -134,7 +120,7 @@ void WalkRar5(const ByteSource& source, WalkResult& result) {
             layout.ArchiveFlags = f.Vint();
             if (layout.ArchiveFlags & ArchiveVolumeNumber) f.Vint();
             if (!f.Ok()) {
-                Fail(result, WalkError::Damaged, "the main header is damaged");
+                result.Fail(WalkError::Damaged, "the main header is damaged");
                 return;
             }
             layout.Volume = layout.Volume || (layout.ArchiveFlags & ArchiveVolume);
@@ -146,7 +132,7 @@ void WalkRar5(const ByteSource& source, WalkResult& result) {
         case Service: {
             RarFileEntry entry;
             if (!ParseFileFields(f, extra, entry)) {
-                Fail(result, WalkError::Damaged, "a file header is damaged");
+                result.Fail(WalkError::Damaged, "a file header is damaged");
                 return;
             }
             if (type == Service) {

@@ -51,9 +51,19 @@ WalkResult WalkArchive(const ByteSource& source) {
         result.Detail = "it is not a RAR archive";
         return result;
     }
+    const bool rar5 = sig->second == RarFormat::Rar5;
     result.Layout.SignatureOffset = sig->first;
     result.Layout.Format = sig->second;
-    if (sig->second == RarFormat::Rar5)
+    // The signature is the first block; the format's walker goes on after it.
+    RarBlock marker;
+    marker.Kind = BlockKind::Marker;
+    marker.Type = rar5 ? 0 : 0x72;
+    marker.Start = sig->first;
+    marker.DataStart = marker.End =
+        sig->first + (rar5 ? rar5::kSignature.size() : rar4::kMarker.size());
+    result.Layout.Blocks.push_back(marker);
+    result.GoodUntil = marker.End;
+    if (rar5)
         WalkRar5(source, result);
     else
         WalkRar4(source, result);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace gobshelf::rar {
@@ -75,6 +76,12 @@ struct WalkResult {
     std::string Detail;  // what was wrong, for the message
     // Bytes up to here were walked successfully (the next block failed).
     std::uint64_t GoodUntil = 0;
+
+    // Records what stopped the walk.
+    void Fail(WalkError error, std::string detail) {
+        Error = error;
+        Detail = std::move(detail);
+    }
 };
 
 // Walks the blocks of an archive. The signature may follow a self-extracting stub of up to

@@ -32,4 +32,7 @@ bool MatchesPattern(std::string_view name, std::string_view pattern);
 // read as Windows-1252.
 std::string ToDisplayUtf8(std::string_view s);
 
+// Appends the UTF-8 form of code point cp (at most U+10FFFF) to out.
+void AppendUtf8(std::string& out, std::uint32_t cp);
+
 } // namespace gobshelf::text

@@ -1,14 +1,10 @@
 #include "support/GobWriter.h"
+#include "support/RunTool.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <filesystem>
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char** environ;
 
 namespace gobshelf {
 namespace {
@@ -16,41 +12,15 @@ namespace {
 using testing::BuildGob;
 using testing::EpisodeJk;
 using testing::ReadFileBytes;
+using testing::RunTool;
 using testing::TempDir;
+using testing::ToolRun;
 
-struct CliRun {
-    int ExitCode = -1;
-    std::string Out, Err;
-};
-
-CliRun RunCli(std::vector<std::string> args) {
-    TempDir capture;
-    const std::string outPath = capture.Join("out"), errPath = capture.Join("err");
-    args.insert(args.begin(), GOBSHELF_CLI_EXE);
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    CliRun r;
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        ADD_FAILURE() << "could not start " << GOBSHELF_CLI_EXE;
-        return r;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    r.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.Out = ReadFileBytes(outPath);
-    r.Err = ReadFileBytes(errPath);
-    return r;
+// Runs the built gobshelf-cli with args.
+ToolRun RunCli(const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {GOBSHELF_CLI_EXE};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return RunTool(argv);
 }
 
 const std::string kCatalogue = "JK\tsingle\t1.Mos_Eisley_and_Cos.rar\tMos Eisley & Co's\t1\n"
@@ -70,9 +40,9 @@ TEST(CliCatalogue, RefreshFilesDroppedPackagesAndListShowsTheCatalogue) {
     dir.WriteFile("game/episode/jk1.gob",
                   BuildGob({{"episode.jk", EpisodeJk("The Dark Forces", "1")}}));
 
-    CliRun r =
+    ToolRun r =
         RunCli({"refresh", "--levels", levels, "--jk", jk, "--mots", dir.Join("absent/JKM.EXE")});
-    EXPECT_EQ(r.ExitCode, 1); // notes.gob.txt was left
+    EXPECT_EQ(r.Code, 1); // notes.gob.txt was left
     EXPECT_EQ(r.Out, kCatalogue + "INSTALLED\tJK\tjk1.gob\tThe Dark Forces\n");
     EXPECT_NE(r.Err.find("notes.gob.txt: "), std::string::npos) << r.Err;
     EXPECT_FALSE(std::filesystem::exists(levels + "/mos.gob"));
@@ -84,7 +54,7 @@ TEST(CliCatalogue, RefreshFilesDroppedPackagesAndListShowsTheCatalogue) {
     const std::string listing = ReadFileBytes(levels + "/.listing");
     const auto written = std::filesystem::last_write_time(levels + "/.listing");
     r = RunCli({"list", "--levels", levels});
-    EXPECT_EQ(r.ExitCode, 0);
+    EXPECT_EQ(r.Code, 0);
     EXPECT_EQ(r.Out, kCatalogue);
     EXPECT_EQ(r.Err, "");
     EXPECT_EQ(ReadFileBytes(levels + "/.listing"), listing);
@@ -93,7 +63,7 @@ TEST(CliCatalogue, RefreshFilesDroppedPackagesAndListShowsTheCatalogue) {
     // With nothing left behind the refresh succeeds.
     std::filesystem::remove(levels + "/notes.gob.txt");
     r = RunCli({"refresh", "--levels", levels});
-    EXPECT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_EQ(r.Code, 0) << r.Err;
     EXPECT_EQ(r.Out, kCatalogue);
     EXPECT_EQ(r.Err, "");
 }
@@ -113,16 +83,16 @@ TEST(CliCatalogue, WrongArgumentsAndMissingFoldersAreErrors) {
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(args.back());
-        const CliRun r = RunCli(args);
-        EXPECT_EQ(r.ExitCode, 2);
+        const ToolRun r = RunCli(args);
+        EXPECT_EQ(r.Code, 2);
         EXPECT_EQ(r.Out, "");
         EXPECT_NE(r.Err.find("gobshelf-cli: "), std::string::npos) << r.Err;
     }
     EXPECT_FALSE(std::filesystem::exists(missing)); // nothing was made
 
     // A folder without .listing lists nothing.
-    const CliRun r = RunCli({"list", "--levels", dir.Path()});
-    EXPECT_EQ(r.ExitCode, 0);
+    const ToolRun r = RunCli({"list", "--levels", dir.Path()});
+    EXPECT_EQ(r.Code, 0);
     EXPECT_EQ(r.Out, "");
 }
 

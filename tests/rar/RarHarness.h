@@ -2,26 +2,14 @@
 // those tests share.
 #pragma once
 
+#include "support/RunTool.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace gobshelf::testing {
 
-struct ToolRun {
-    int Code = -1;
-    std::string Out;
-    std::string Err;
-};
-
-struct RunOptions {
-    std::string WorkingFolder;
-    std::string Path;                // replaces PATH when not empty
-    std::uint64_t FileSizeLimit = 0; // RLIMIT_FSIZE for the child when not 0
-};
-
-// Runs a program (looked up in PATH) and collects its output.
-ToolRun RunTool(const std::vector<std::string>& argv, const RunOptions& options = {});
 // Runs the archiver under test with these arguments.
 ToolRun RunRar(const std::vector<std::string>& args, const RunOptions& options = {});
 inline ToolRun RunRarIn(const std::string& folder, const std::vector<std::string>& args) {

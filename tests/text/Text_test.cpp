@@ -49,5 +49,21 @@ TEST(Text, DisplayText) {
     EXPECT_EQ(ToDisplayUtf8("\xC3"), "\xC3\x83");              // truncated sequence
 }
 
+// Each side of every change in sequence length.
+TEST(Text, Utf8Encoding) {
+    const std::pair<std::uint32_t, std::string> cases[] = {{0x7F, "\x7F"},
+                                                           {0x80, "\xC2\x80"},
+                                                           {0x7FF, "\xDF\xBF"},
+                                                           {0x800, "\xE0\xA0\x80"},
+                                                           {0xFFFF, "\xEF\xBF\xBF"},
+                                                           {0x10000, "\xF0\x90\x80\x80"},
+                                                           {0x10FFFF, "\xF4\x8F\xBF\xBF"}};
+    for (const auto& [cp, utf8] : cases) {
+        std::string out = "x";
+        AppendUtf8(out, cp);
+        EXPECT_EQ(out, "x" + utf8) << std::hex << cp;
+    }
+}
+
 } // namespace
 } // namespace gobshelf::text

@@ -180,53 +180,6 @@ bool WriteFileAtomic(const std::string& path, std::string_view data, std::string
     return true;
 }
 
-int RunProcess(const std::vector<std::string>& argv, const std::string& workingFolder,
-               const std::function<void()>& whileWaiting) {
-    if (argv.empty()) return -1;
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-
-    // fork and exec by hand so the child can change its working folder first.
-    int errPipe[2];
-    if (::pipe2(errPipe, O_CLOEXEC) != 0) return -1;
-    const pid_t pid = ::fork();
-    if (pid < 0) {
-        ::close(errPipe[0]);
-        ::close(errPipe[1]);
-        return -1;
-    }
-    if (pid == 0) {
-        ::close(errPipe[0]);
-        if (!workingFolder.empty() && ::chdir(workingFolder.c_str()) != 0) {
-            const int e = errno;
-            (void)!::write(errPipe[1], &e, sizeof e);
-            ::_exit(127);
-        }
-        ::execvp(args[0], args.data());
-        const int e = errno;
-        (void)!::write(errPipe[1], &e, sizeof e);
-        ::_exit(127);
-    }
-    ::close(errPipe[1]);
-    int childErr = 0;
-    const bool startFailed = ::read(errPipe[0], &childErr, sizeof childErr) == sizeof childErr;
-    ::close(errPipe[0]);
-
-    int status = 0;
-    for (;;) {
-        const pid_t r = ::waitpid(pid, &status, whileWaiting ? WNOHANG : 0);
-        if (r == pid) break;
-        if (r < 0 && errno != EINTR) return -1;
-        if (r == 0) {
-            whileWaiting();
-            ::poll(nullptr, 0, 10);
-        }
-    }
-    if (startFailed) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 std::string ShortPath(const std::string& path) { return path; }
 
 } // namespace gobshelf::platform
