@@ -3,6 +3,8 @@
 #include "catalogue/LevelsFolder.h"
 #include "text/Text.h"
 
+#include <charconv>
+
 namespace gobshelf {
 
 const std::string_view kListingHeader =
@@ -33,11 +35,15 @@ void AppendCatalogueLine(std::string& out, GameKind game, const PackageEntry& en
     out += entry.ArchiveName;
     out += kFieldSeparator;
     // A line break inside a title would split the entry into two lines that do not parse.
-    for (char c : entry.EpisodeName)
-        out += (c == '\r' || c == '\n') ? ' ' : c;
+    const std::size_t title = out.size();
+    out += entry.EpisodeName;
+    for (auto c = out.begin() + static_cast<std::ptrdiff_t>(title); c != out.end(); ++c)
+        if (*c == '\r' || *c == '\n') *c = ' ';
     out += kFieldSeparator;
     out += GameFolderName(game);
-    out += std::to_string(entry.LevelType);
+    char digits[16];
+    const auto written = std::to_chars(digits, digits + sizeof digits, entry.LevelType);
+    out.append(digits, written.ptr);
     out += "\r\n";
 }
 

@@ -22,9 +22,12 @@ struct RoundResult {
     std::vector<std::string> Problems;
 };
 
-std::string ListingText(AppState& state, Host& host) {
+// sizeHint: the length the text is likely to have (that of the file it replaces).
+std::string ListingText(AppState& state, Host& host, std::size_t sizeHint) {
     static const std::string caption = "Writing List";
-    std::string text(kListingHeader);
+    std::string text;
+    text.reserve(sizeHint);
+    text += kListingHeader;
     text += "\r\n";
     state.ProgressBase = 0.8;
     for (GameKind game : kAllGames) {
@@ -85,7 +88,7 @@ RoundResult RunRound(AppState& state, Host& host, bool mayUnpack, RestoreAttempt
     DropMissingArchives(state.Catalogue[GameIndex(GameKind::MotS)], GameKind::MotS, existing, 0.7,
                         host);
 
-    const std::string text = ListingText(state, host);
+    const std::string text = ListingText(state, host, listing ? listing->size() : 0);
     state.CatalogueComplete = true;
     state.ExaminedCount = 0;
     // Without the old catalogue every archive would look unnamed: leave both alone.

@@ -53,8 +53,10 @@ std::string GameFolderOf(const std::string& exePath) {
 }
 
 void BuildResourceIndex(AppState& state, Host& host) {
-    state.ResourceIndex.clear();
-    state.ResourceNameCounts.clear();
+    auto& index = state.ResourceIndex;
+    auto& counts = state.ResourceNameCounts;
+    index.clear();
+    counts.clear();
     for (GameKind game : kAllGames) {
         const auto resource = GameSubFolder(state, game, "Resource");
         if (!resource) continue;
@@ -62,15 +64,16 @@ void BuildResourceIndex(AppState& state, Host& host) {
                          [&](const std::string& path, const std::string&) {
                              GobReader reader;
                              if (!reader.Open(path)) return; // a damaged container adds nothing
-                             state.ResourceNameCounts.reserve(state.ResourceNameCounts.size() +
-                                                              reader.Entries().size());
-                             for (const GobEntry& entry : reader.Entries()) {
-                                 state.ResourceIndex.push_back(entry.Name);
-                                 ++state.ResourceNameCounts[entry.Name];
-                             }
-                             reader.Close();
+                             std::vector<GobEntry> entries = reader.TakeEntries();
+                             index.reserve(index.size() + entries.size());
+                             for (GobEntry& entry : entries)
+                                 index.push_back(std::move(entry.Name));
                          });
     }
+    // Counted once every name is in: the table is sized once instead of growing per container.
+    counts.reserve(index.size());
+    for (const std::string& name : index)
+        ++counts[name];
 }
 
 void ScanInstalledEpisodes(AppState& state, Host& host) {

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace gobshelf {
@@ -49,6 +50,8 @@ public:
 
     // All records in directory order.
     const std::vector<GobEntry>& Entries() const { return entries_; }
+    // The records handed over, for a caller that keeps the names; Entries() is empty after.
+    std::vector<GobEntry> TakeEntries() { return std::exchange(entries_, {}); }
     // The first record whose name begins with prefix, letters compared without regard to case.
     std::optional<GobEntry> FindEntry(std::string_view prefix) const;
 

@@ -2,6 +2,8 @@
 
 #include "platform/Platform.h"
 
+#include <array>
+
 namespace gobshelf {
 
 namespace {
@@ -29,16 +31,35 @@ std::string ShownInLevelsFolder(const std::string& levelsFolder, const std::stri
 }
 
 bool IsSafeArchiveName(std::string_view archiveName) {
-    // One pass over the bytes: this runs for every line of the catalogue file.
+    // One pass over the bytes with one table look-up each: this runs for every line of the
+    // catalogue file.
+    enum : unsigned char { Plain, DotOrBlank, Separator, Forbidden };
+    static constexpr auto kClass = [] {
+        std::array<unsigned char, 256> table{};
+        for (int c = 0; c < 0x20; ++c)
+            table[c] = Forbidden;
+        table[static_cast<unsigned char>(':')] = Forbidden;
+        table[static_cast<unsigned char>(kFieldSeparatorByte)] = Forbidden;
+        table[static_cast<unsigned char>('\\')] = Separator;
+        table[static_cast<unsigned char>('/')] = Separator;
+        table[static_cast<unsigned char>('.')] = DotOrBlank;
+        table[static_cast<unsigned char>(' ')] = DotOrBlank;
+        return table;
+    }();
     bool partIsDotsAndBlanks = true; // an empty part counts too: a root, "\\" or a trailing "\"
     for (char c : archiveName) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == ':' || c == kFieldSeparatorByte)
-            return false;
-        if (c == '\\' || c == '/') {
+        switch (kClass[static_cast<unsigned char>(c)]) {
+        case Plain:
+            partIsDotsAndBlanks = false;
+            break;
+        case DotOrBlank:
+            break;
+        case Separator:
             if (partIsDotsAndBlanks) return false;
             partIsDotsAndBlanks = true;
-        } else if (c != '.' && c != ' ') {
-            partIsDotsAndBlanks = false;
+            break;
+        default:
+            return false;
         }
     }
     return !partIsDotsAndBlanks;

@@ -20,6 +20,17 @@ std::vector<bool> FoldersBelow(const FolderTree& tree, std::string_view gameFold
     return below;
 }
 
+// Whether name contains ".rar" in any letter case; runs for every file of the tree.
+bool MentionsRar(std::string_view name) {
+    for (std::size_t dot = name.find('.'); dot != std::string_view::npos && name.size() - dot >= 4;
+         dot = name.find('.', dot + 1)) {
+        if ((name[dot + 1] | 0x20) == 'r' && (name[dot + 2] | 0x20) == 'a' &&
+            (name[dot + 3] | 0x20) == 'r')
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 std::unordered_set<std::string_view> ListedFileNames(const PackageCatalogue& catalogue) {
@@ -36,7 +47,7 @@ std::unordered_set<std::string_view> ListedFileNames(const PackageCatalogue& cat
 
 void CountArchives(AppState& state, const FolderTree& tree) {
     for (const TreeEntry& e : tree.Entries)
-        if (!e.IsFolder && text::IFind(e.Name, ".rar") != std::string_view::npos)
+        if (!e.IsFolder && MentionsRar(e.Name))
             ++state.ArchiveCount;
 }
 

@@ -52,6 +52,13 @@ TEST(CatalogueSort, MatchesTheExchangeSortOnRandomLists) {
         ReferenceSort(expected);
         SortCatalogueList(list);
         ASSERT_EQ(list, expected) << "round " << round;
+        // A list already in order stays as it is, until a name comes back in other letters.
+        SortCatalogueList(list);
+        ASSERT_EQ(list, expected) << "round " << round;
+        if (expected.empty()) continue;
+        list.push_back({text::UpperAscii(expected.front().ArchiveName), "again", -1});
+        SortCatalogueList(list);
+        ASSERT_EQ(list, expected) << "round " << round;
     }
 }
 

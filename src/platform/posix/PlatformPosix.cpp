@@ -27,19 +27,25 @@ std::vector<FolderEntry> ListFolder(const std::string& folder) {
     std::vector<FolderEntry> out;
     DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
     if (!dir) return out;
+    // Entries are looked at relative to the open folder: a full path would be looked up from
+    // the root again for every entry, which costs more than the listing itself.
+    const int dirFd = ::dirfd(dir);
     while (dirent* d = ::readdir(dir)) {
         const std::string_view name = d->d_name;
         if (name == "." || name == "..") continue;
-        FolderEntry e;
-        e.Name = std::string(name);
+        FolderEntry& e = out.emplace_back();
+        e.Name = name;
+        // A folder's size is never given, so the listing's own type is enough; links and
+        // types the file system does not report are followed to what they name.
+        if (d->d_type == DT_DIR) {
+            e.IsFolder = true;
+            continue;
+        }
         struct stat st {};
-        if (StatPath(JoinPath(folder, name), st)) {
+        if (::fstatat(dirFd, d->d_name, &st, 0) == 0) {
             e.IsFolder = S_ISDIR(st.st_mode);
             e.Size = e.IsFolder ? 0 : static_cast<std::uint64_t>(st.st_size);
-        } else {
-            e.IsFolder = d->d_type == DT_DIR;
         }
-        out.push_back(std::move(e));
     }
     ::closedir(dir);
     return out;
