@@ -8,12 +8,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
-#include <poll.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
 
 namespace gobshelf::platform {
 
