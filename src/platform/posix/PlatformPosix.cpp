@@ -11,12 +11,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-
 namespace gobshelf::platform {
 
 namespace {
 
-bool StatPath(const std::string& path, struct stat& st) { return ::stat(path.c_str(), &st) == 0; }
+bool StatPath(const std::string& path, struct stat& st) {
+    return ::stat(path.c_str(), &st) == 0;
+}
 
 } // namespace
 
@@ -64,7 +65,9 @@ std::optional<std::uint64_t> FileSize(const std::string& path) {
     return static_cast<std::uint64_t>(st.st_size);
 }
 
-char Separator() { return '/'; }
+char Separator() {
+    return '/';
+}
 
 std::string JoinPath(std::string_view folder, std::string_view name) {
     std::string out(folder);
@@ -120,7 +123,9 @@ bool MakeFolder(const std::string& path) {
     return FolderExists(path);
 }
 
-bool RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+bool RemoveFile(const std::string& path) {
+    return ::unlink(path.c_str()) == 0;
+}
 
 bool RemoveTree(const std::string& path) {
     std::error_code ec;
@@ -183,6 +188,8 @@ bool WriteFileAtomic(const std::string& path, std::string_view data, std::string
     return true;
 }
 
-std::string ShortPath(const std::string& path) { return path; }
+std::string ShortPath(const std::string& path) {
+    return path;
+}
 
 } // namespace gobshelf::platform
