@@ -135,7 +135,11 @@ LeftFileList ImportNewPackages(AppState& state, Host& host) {
             it = listings.emplace(a.ArchivePath, ListArchive(state, host, a.ArchivePath)).first;
         const std::optional<std::uint64_t> size = platform::FileSize(a.ContainerPath);
         const std::string archiveShown = ShownInLevelsFolder(state.LevelsFolder, a.ArchivePath);
-        if (!it->second || !size || !HoldsFile(*it->second, a.FileName, *size)) {
+        // An archiver stores a name that is no UTF-8 as its Windows-1252 reading in UTF-8.
+        const bool held = it->second && size &&
+                          (HoldsFile(*it->second, a.FileName, *size) ||
+                           HoldsFile(*it->second, text::ToDisplayUtf8(a.FileName), *size));
+        if (!held) {
             left.push_back({a.ContainerPath,
                             "kept, because " + archiveShown + " could not be shown to hold it"});
             continue;

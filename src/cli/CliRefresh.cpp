@@ -101,7 +101,8 @@ int RunRefresh(const std::vector<std::string>& args, std::ostream& out, std::ost
     PrintCatalogue(out, state.Catalogue);
     PrintInstalledEpisodes(out, state.InstalledEpisodes);
     if (!levelsExist) return kExitError;
-    return report.LeftFiles.empty() ? kExitOk : kExitSomeFailed;
+    // A catalogue that could not be saved (or a game folder not made) is no success either.
+    return report.LeftFiles.empty() && report.Problems.empty() ? kExitOk : kExitSomeFailed;
 }
 
 } // namespace
@@ -125,8 +126,9 @@ const CliCommand kRefreshCommand{
     "GAME is JK or MotS; KIND is mod, single, multi or none. Files that could not be filed\n"
     "stay where they are and are reported on standard error, with the reason.\n"
     "\n"
-    "Exit status: 0; 1 when some file was left in place; 2 when DIR does not exist or the\n"
-    "arguments are wrong.\n",
+    "Exit status: 0; 1 when some file was left in place or the catalogue could not be\n"
+    "brought up to date (.listing or a folder could not be written); 2 when DIR does not\n"
+    "exist or the arguments are wrong.\n",
     RunRefresh,
     true,
 };

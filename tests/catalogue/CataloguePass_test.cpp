@@ -290,6 +290,18 @@ TEST_F(CataloguePassTest, NothingIsDeletedUnlessTheArchiveHoldsIt) {
     EXPECT_EQ(Listing(), Header);
 }
 
+// A file name in an old 8-bit code page (as unpacking an old zip on Linux leaves it): the
+// archiver stores it as UTF-8, and the check must still recognise the stored file.
+TEST_F(CataloguePassTest, ModWithAnEightBitFileNameIsFiled) {
+    const std::string name = "caf\xe9.gob";
+    Drop(name, BuildGob({{"cog\\x.cog", "x"}}));
+    const CataloguePassReport report = RunCataloguePass(state, host);
+    EXPECT_TRUE(report.LeftFiles.empty());
+    EXPECT_EQ(report.Rounds, 1);
+    EXPECT_FALSE(Exists(name));
+    EXPECT_EQ(Listing(), Header + "Mods\\" + name + ".rar" + S + name + S + "JK128\r\n");
+}
+
 TEST_F(CataloguePassTest, FailedArchiverRunLeavesTheFile) {
     root.WriteFile("levels/JK/Mods", "a file where the mods folder belongs");
     const std::string bytes = BuildGob({{"cog\\x.cog", "x"}});

@@ -68,6 +68,18 @@ TEST(CliCatalogue, RefreshFilesDroppedPackagesAndListShowsTheCatalogue) {
     EXPECT_EQ(r.Err, "");
 }
 
+// The packages are filed, but the catalogue could not be saved: not a success.
+TEST(CliCatalogue, RefreshThatCannotWriteTheCatalogueFails) {
+    TempDir dir;
+    const std::string levels = dir.Join("levels");
+    std::filesystem::create_directories(levels + "/.listing");
+    dir.WriteFile("levels/mymod.gob", BuildGob({{"cog\\a.cog", "x"}}));
+    const ToolRun r = RunCli({"refresh", "--levels", levels});
+    EXPECT_EQ(r.Code, 1);
+    EXPECT_EQ(r.Out, "JK\tmod\tMods\\mymod.gob.rar\tmymod.gob\t128\n");
+    EXPECT_NE(r.Err.find("Could not write .listing"), std::string::npos) << r.Err;
+}
+
 TEST(CliCatalogue, WrongArgumentsAndMissingFoldersAreErrors) {
     TempDir dir;
     const std::string missing = dir.Join("missing");
