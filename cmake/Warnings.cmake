@@ -5,5 +5,10 @@ function(gobshelf_warnings target)
   else()
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow
       $<$<BOOL:${GOBSHELF_WERROR}>:-Werror>)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      # GCC 12 at -O3 reports overlapping copies inside std::string's own operator+ that cannot
+      # happen (-Wrestrict false positives in libstdc++); keep them visible but not fatal.
+      target_compile_options(${target} PRIVATE -Wno-error=restrict)
+    endif()
   endif()
 endfunction()

@@ -32,7 +32,8 @@ std::optional<std::string> GameSubFolder(const AppState& state, GameKind game,
 // a matching folder lets pending events run.
 void ForEachContainer(const std::string& folder, std::string_view extension, Host& host,
                       const std::function<void(const std::string&, const std::string&)>& visit) {
-    const std::string pattern = "*" + std::string(extension);
+    std::string pattern = "*";
+    pattern += extension;
     for (const platform::FolderEntry& e : SortedFolderEntries(folder)) {
         if (!text::MatchesPattern(e.Name, pattern)) continue;
         if (e.IsFolder) {

@@ -86,7 +86,10 @@ void TerminalHost::Draw() {
 
 void TerminalHost::Clear() {
     if (drawnColumns_ == 0) return;
-    std::fputs(("\r" + std::string(drawnColumns_, ' ') + "\r").c_str(), out_);
+    std::string blank(drawnColumns_ + 2, ' ');
+    blank.front() = '\r';
+    blank.back() = '\r';
+    std::fputs(blank.c_str(), out_);
     std::fflush(out_);
     drawnLine_.clear();
     drawnColumns_ = 0;
