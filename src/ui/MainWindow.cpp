@@ -46,6 +46,9 @@ void MainWindow::SetLevelDetailsTip() {
         QStringLiteral("This will extract the selected level in order to show you some details."));
 }
 
+// The trees' contents, the layout that follows the window's size and the controls' states come
+// with the package tree work; until then the trees stay empty and the controls keep their
+// designed places.
 void MainWindow::RebuildTrees() {}
 void MainWindow::LayOutMainWindow() {}
 void MainWindow::UpdateMainWindowState() {}
