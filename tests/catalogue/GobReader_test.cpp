@@ -50,7 +50,12 @@ TEST(GobReader, ListsTheRealContainers) {
         {"structured.gob", {{"dir\\test.txt", 152, 1}}},
         {"threefiles.gob", {{"first.txt", 424, 1}, {"second.txt", 425, 1}, {"third.txt", 426, 1}}},
         {"sample-vfs__episode__test1.gob", {{"episode.jk", 152, 82}}},
+        {"sample-vfs__episode__test2.gob", {{"episode.jk", 152, 82}}},
         {"sample-vfs__mod1__mod.gob", {{"modded.txt", 152, 1}}},
+        {"sample-vfs__mod2__mod.gob", {{"modded.txt", 152, 1}}},
+        {"sample-vfs__resource__structured.gob", {{"dir\\test.txt", 152, 1}}},
+        {"sample-vfs__resource__res.gob",
+         {{"asset.txt", 424, 1}, {"overridden.txt", 425, 1}, {"modded.txt", 426, 1}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

@@ -101,10 +101,28 @@ TEST(Cli, ClassifyReportsEveryFile) {
 }
 
 TEST(Cli, ClassifyExitsZeroWhenAllAreClassified) {
-    const ToolRun r = RunCli({"classify", kFixtures + "sample-vfs__mod1__mod.gob",
-                              kFixtures + "sample-vfs__episode__test2.gob"});
+    // Every readable real container; a mod's archive is named from the file's bare name,
+    // never from the folder it was given in.
+    std::vector<std::string> args = {"classify"};
+    std::string expected;
+    for (const char* file :
+         {"sample-vfs__episode__test1.gob", "sample-vfs__episode__test2.gob", "empty.gob",
+          "onefile.gob", "structured.gob", "threefiles.gob", "sample-vfs__mod1__mod.gob",
+          "sample-vfs__mod2__mod.gob", "sample-vfs__resource__empty.gob",
+          "sample-vfs__resource__res.gob", "sample-vfs__resource__structured.gob"}) {
+        const std::string name(file);
+        args.push_back(kFixtures + name);
+        if (name.starts_with("sample-vfs__episode__test")) {
+            const std::string n = name.substr(name.size() - 5, 1);
+            expected += kFixtures + name + "\tJK\t1\tsingle\t1.Test_Episode_" + n +
+                        ".rar\tTest Episode " + n + "\n";
+        } else {
+            expected += kFixtures + name + "\tJK\t128\tmod\tMods\\" + name + ".rar\t" + name + "\n";
+        }
+    }
+    const ToolRun r = RunCli(args);
     EXPECT_EQ(r.Code, 0);
-    EXPECT_EQ(LineCount(r.Out), 2u);
+    EXPECT_EQ(r.Out, expected);
     EXPECT_EQ(r.Err, "");
 }
 
