@@ -4,23 +4,17 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <numeric>
 
 namespace gobshelf {
 
 std::vector<platform::FolderEntry> SortedFolderEntries(const std::string& folder) {
     std::vector<platform::FolderEntry> entries = platform::ListFolder(folder);
-    // Upper-cased once: byte comparison of these orders as the case-blind comparison does.
-    std::vector<std::string> keys;
-    keys.reserve(entries.size());
+    std::vector<std::string_view> names;
+    names.reserve(entries.size());
     for (const auto& e : entries)
-        keys.push_back(text::UpperAscii(e.Name));
-    std::vector<std::size_t> order(entries.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        const int c = keys[a].compare(keys[b]);
-        return c != 0 ? c < 0 : entries[a].Name < entries[b].Name;
-    });
+        names.push_back(e.Name);
+    // Exact bytes break ties, so names differing only in case come in the same order each time.
+    const std::vector<std::size_t> order = text::CaseBlindOrder(names, true);
     std::vector<platform::FolderEntry> sorted;
     sorted.reserve(entries.size());
     for (std::size_t i : order)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <numeric>
 
 namespace gobshelf::text {
 
@@ -46,6 +47,23 @@ int ICompare(std::string_view a, std::string_view b) {
     }
     if (a.size() == b.size()) return 0;
     return a.size() < b.size() ? -1 : 1;
+}
+
+std::vector<std::size_t> CaseBlindOrder(const std::vector<std::string_view>& names,
+                                        bool tieByBytes) {
+    // Upper-cased once: byte comparison of these orders as the case-blind comparison does.
+    std::vector<std::string> keys;
+    keys.reserve(names.size());
+    for (std::string_view name : names)
+        keys.push_back(UpperAscii(name));
+    std::vector<std::size_t> order(names.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        const int c = keys[a].compare(keys[b]);
+        if (c != 0 || !tieByBytes) return c < 0;
+        return names[a] < names[b];
+    });
+    return order;
 }
 
 std::int32_t DigitsValue(std::string_view s) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace gobshelf::text {
 
@@ -20,6 +21,11 @@ bool IStartsWith(std::string_view s, std::string_view prefix);
 std::size_t IFind(std::string_view haystack, std::string_view needle);
 // Three-way case-insensitive comparison: <0, 0, >0.
 int ICompare(std::string_view a, std::string_view b);
+
+// Positions of names in ascending order without regard to case. Names equal in that order keep
+// their input order, or, with tieByBytes, are ordered by their exact bytes.
+std::vector<std::size_t> CaseBlindOrder(const std::vector<std::string_view>& names,
+                                        bool tieByBytes = false);
 
 // Value of the decimal digits in s, read left to right, ignoring every other character.
 // Saturates at INT32_MAX instead of overflowing. Empty or digit-free text gives 0.

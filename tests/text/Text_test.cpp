@@ -41,6 +41,14 @@ TEST(Text, Patterns) {
     for (const Case& c : cases) EXPECT_EQ(MatchesPattern(c.name, c.pattern), c.match) << c.name;
 }
 
+TEST(Text, CaseBlindOrderKeepsOrBreaksTies) {
+    const std::vector<std::string_view> names = {"b.gob", "A.GOB", "B.GOB", "a.gob", "_x"};
+    // Ties stay in input order...
+    EXPECT_EQ(CaseBlindOrder(names), (std::vector<std::size_t>{1, 3, 0, 2, 4}));
+    // ...or go by their bytes, upper case first.
+    EXPECT_EQ(CaseBlindOrder(names, true), (std::vector<std::size_t>{1, 3, 2, 0, 4}));
+}
+
 TEST(Text, DisplayText) {
     EXPECT_EQ(ToDisplayUtf8("plain"), "plain");
     EXPECT_EQ(ToDisplayUtf8("caf\xC3\xA9"), "caf\xC3\xA9");    // valid UTF-8 kept
