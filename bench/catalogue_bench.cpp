@@ -3,11 +3,11 @@
 // names against plainly reading those files. Each figure is the best of several interleaved
 // runs (the least disturbed by whatever else the machine is doing), printed beside its floor. Exits
 // with 1 when the pass costs more than two walks.
-#include "app/AppState.h"
-#include "app/Host.h"
 #include "catalogue/CatalogueFile.h"
 #include "catalogue/CataloguePass.h"
 #include "catalogue/GameIndexes.h"
+#include "core/AppState.h"
+#include "core/Host.h"
 #include "platform/Platform.h"
 
 #include <algorithm>

@@ -56,7 +56,8 @@ void PlainCopy(const std::string& from, const std::string& to, bool flush) {
         const ssize_t n = ::read(in, buffer.data(), buffer.size());
         if (n < 0) Die("cannot read " + from);
         if (n == 0) break;
-        if (::write(out, buffer.data(), static_cast<std::size_t>(n)) != n) Die("cannot write " + to);
+        if (::write(out, buffer.data(), static_cast<std::size_t>(n)) != n)
+            Die("cannot write " + to);
     }
     if (flush && ::fsync(out) != 0) Die("cannot flush " + to);
     ::close(in);
@@ -68,7 +69,8 @@ void RunArchiver(const std::vector<std::string>& args, const std::string& folder
     if (pid == 0) {
         if (::chdir(folder.c_str()) != 0) ::_exit(126);
         std::vector<char*> argv{const_cast<char*>(GOBSHELF_RAR_EXE)};
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
         ::execv(argv[0], argv.data());
         ::_exit(127);
@@ -78,8 +80,7 @@ void RunArchiver(const std::vector<std::string>& args, const std::string& folder
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) Die("the archiver failed");
 }
 
-template <typename F>
-double Seconds(F&& f) {
+template <typename F> double Seconds(F&& f) {
     const auto start = Clock::now();
     f();
     return std::chrono::duration<double>(Clock::now() - start).count();
@@ -105,21 +106,27 @@ int main(int argc, char** argv) {
         fs::remove(copy);
         flushedCopy = std::min(flushedCopy, Seconds([&] { PlainCopy(source, copy, true); }));
         fs::remove(archive);
-        add = std::min(add, Seconds([&] { RunArchiver({"-o+", "-m5", "-ep1", "a", archive, source}, dir.string()); }));
+        add = std::min(add, Seconds([&] {
+                           RunArchiver({"-o+", "-m5", "-ep1", "a", archive, source}, dir.string());
+                       }));
         fs::remove(copy);
         plainCopy = std::min(plainCopy, Seconds([&] { PlainCopy(archive, copy, false); }));
         fs::remove(extracted);
-        extract = std::min(extract, Seconds([&] { RunArchiver({"-o+", "e", archive}, (dir / "out").string()); }));
+        extract = std::min(extract, Seconds([&] {
+                               RunArchiver({"-o+", "e", archive}, (dir / "out").string());
+                           }));
     }
-    if (fs::file_size(extracted) != fs::file_size(source)) Die("the extracted file has the wrong size");
+    if (fs::file_size(extracted) != fs::file_size(source))
+        Die("the extracted file has the wrong size");
     fs::remove_all(dir);
 
     const double addRatio = add / flushedCopy, extractRatio = extract / plainCopy;
-    std::printf("file: %llu MB of random bytes, best of %d rounds\n", static_cast<unsigned long long>(megabytes), rounds);
-    std::printf("rar a (stored, flushed)  %8.1f ms   plain copy, flushed  %8.1f ms   ratio %.2f\n", add * 1e3,
-                flushedCopy * 1e3, addRatio);
-    std::printf("rar e                    %8.1f ms   plain copy           %8.1f ms   ratio %.2f\n", extract * 1e3,
-                plainCopy * 1e3, extractRatio);
+    std::printf("file: %llu MB of random bytes, best of %d rounds\n",
+                static_cast<unsigned long long>(megabytes), rounds);
+    std::printf("rar a (stored, flushed)  %8.1f ms   plain copy, flushed  %8.1f ms   ratio %.2f\n",
+                add * 1e3, flushedCopy * 1e3, addRatio);
+    std::printf("rar e                    %8.1f ms   plain copy           %8.1f ms   ratio %.2f\n",
+                extract * 1e3, plainCopy * 1e3, extractRatio);
     const bool ok = addRatio <= 1.5 && extractRatio <= 1.5;
     std::printf("%s\n", ok ? "both ratios are 1.5 or less" : "a ratio is above 1.5");
     return ok ? 0 : 1;

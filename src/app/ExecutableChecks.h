@@ -3,8 +3,8 @@
 // Executables are only ever opened for reading.
 #pragma once
 
-#include "app/AppState.h"
-#include "catalogue/PackageTypes.h"
+#include "core/AppState.h"
+#include "core/PackageTypes.h"
 
 #include <string>
 

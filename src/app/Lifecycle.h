@@ -3,11 +3,11 @@
 // loading window, and at the end the settings written back behind "Clearing...".
 #pragma once
 
-#include "app/AppState.h"
 #include "app/DebugMarker.h"
-#include "app/Host.h"
 #include "app/Settings.h"
 #include "catalogue/CataloguePass.h"
+#include "core/AppState.h"
+#include "core/Host.h"
 
 #include <string>
 

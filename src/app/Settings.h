@@ -5,7 +5,7 @@
 // the value scaled to 256 steps of the screen's width (left, width) or height (top, height).
 #pragma once
 
-#include "app/AppState.h"
+#include "core/AppState.h"
 
 #include <cstdint>
 #include <string>

@@ -3,8 +3,8 @@
 // holds a container before the container is deleted.
 #pragma once
 
-#include "app/AppState.h"
-#include "app/Host.h"
+#include "core/AppState.h"
+#include "core/Host.h"
 
 #include <cstdint>
 #include <optional>

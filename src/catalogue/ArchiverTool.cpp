@@ -99,7 +99,8 @@ int RunArchiver(const AppState& state, Host& host, const std::vector<std::string
     }
 }
 
-std::vector<std::string> PackArguments(const std::string& archivePath, const std::string& containerPath) {
+std::vector<std::string> PackArguments(const std::string& archivePath,
+                                       const std::string& containerPath) {
     return {"-o+", "-m5", "-ep1", "a", archivePath, containerPath};
 }
 
@@ -107,7 +108,8 @@ std::vector<std::string> UnpackArguments(const std::string& archivePath) {
     return {"-o+", "e", archivePath};
 }
 
-std::string RenderCommandLine(const std::string& program, const std::vector<std::string>& arguments) {
+std::string RenderCommandLine(const std::string& program,
+                              const std::vector<std::string>& arguments) {
     std::string line = Quote(program);
     bool commandSeen = false;
     for (const std::string& argument : arguments) {

@@ -2,8 +2,8 @@
 // argument vectors of the command lines the program runs it with.
 #pragma once
 
-#include "app/AppState.h"
-#include "app/Host.h"
+#include "core/AppState.h"
+#include "core/Host.h"
 
 #include <string>
 #include <vector>
@@ -28,11 +28,13 @@ int RunArchiver(const AppState& state, Host& host, const std::vector<std::string
 // Argument vectors (without the program) of the archiver command lines:
 // -o+ -m5 -ep1 a ARCHIVE CONTAINER (pack a dropped container under its bare name) and
 // -o+ e ARCHIVE (unpack into the working folder).
-std::vector<std::string> PackArguments(const std::string& archivePath, const std::string& containerPath);
+std::vector<std::string> PackArguments(const std::string& archivePath,
+                                       const std::string& containerPath);
 std::vector<std::string> UnpackArguments(const std::string& archivePath);
 
 // The Windows command line for a program and its arguments, as CreateProcess takes it: the
 // program and every path in double quotes, the switches and the command letter bare.
-std::string RenderCommandLine(const std::string& program, const std::vector<std::string>& arguments);
+std::string RenderCommandLine(const std::string& program,
+                              const std::vector<std::string>& arguments);
 
 } // namespace gobshelf

@@ -2,8 +2,8 @@
 // first: ArchiveName, byte 255, EpisodeName, byte 255, game marker and type digits, CR LF.
 #pragma once
 
-#include "app/Host.h"
-#include "catalogue/PackageTypes.h"
+#include "core/Host.h"
+#include "core/PackageTypes.h"
 
 #include <optional>
 #include <string>

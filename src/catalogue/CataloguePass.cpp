@@ -9,6 +9,7 @@
 #include "catalogue/Import.h"
 #include "catalogue/LevelsFolder.h"
 #include "catalogue/RestoreWalk.h"
+#include "core/BusyGuard.h"
 #include "platform/Platform.h"
 
 #include <algorithm>
@@ -44,7 +45,8 @@ std::string ListingText(AppState& state, Host& host, std::size_t sizeHint) {
 
 // One round: import, merge, sort, check, rewrite and restore. The caller repeats it while
 // archives were restored.
-RoundResult RunRound(AppState& state, Host& host, bool mayUnpack, RestoreAttempts& attempts) {
+RoundResult RunRound(AppState& state, Host& host, PassCounters& counters, bool mayUnpack,
+                     RestoreAttempts& attempts) {
     RoundResult result;
     const std::string& levels = state.LevelsFolder;
     PrepareLevelsFolder(levels, result.Problems);
@@ -57,15 +59,14 @@ RoundResult RunRound(AppState& state, Host& host, bool mayUnpack, RestoreAttempt
 
     for (auto& list : state.Catalogue)
         list.clear();
-    state.NewPackageCount = 0;
-    state.ArchiveCount = 0;
-    CountNewPackages(state, host);
-    result.Left = ImportNewPackages(state, host);
+    counters = PassCounters{};
+    CountNewPackages(state, host, counters);
+    result.Left = ImportNewPackages(state, host, counters);
 
     // One walk of the levels tree serves the archive count, the existence check and the
     // restore.
     const FolderTree tree = WalkTree(levels, host);
-    CountArchives(state, tree);
+    CountArchives(counters, tree);
 
     state.ProgressBase = 0.5;
     std::optional<std::string> listing = platform::ReadWholeFile(listingPath);
@@ -89,8 +90,6 @@ RoundResult RunRound(AppState& state, Host& host, bool mayUnpack, RestoreAttempt
                         host);
 
     const std::string text = ListingText(state, host, listing ? listing->size() : 0);
-    state.CatalogueComplete = true;
-    state.ExaminedCount = 0;
     // Without the old catalogue every archive would look unnamed: leave both alone.
     if (listingUnreadable) return result;
     // An unchanged catalogue is not written again: nothing to gain, and a flush to wait for.
@@ -99,8 +98,8 @@ RoundResult RunRound(AppState& state, Host& host, bool mayUnpack, RestoreAttempt
 
     const auto listed = ListedFileNames(state.Catalogue);
     for (GameKind game : kAllGames)
-        RestoreUnlistedArchives(state, host, tree, listed, GameFolderName(game), mayUnpack,
-                                attempts, result.Left);
+        RestoreUnlistedArchives(state, host, counters, tree, listed, GameFolderName(game),
+                                mayUnpack, attempts, result.Left);
     return result;
 }
 
@@ -122,16 +121,23 @@ void TellPlayer(const AppState& state, const CataloguePassReport& report, Host& 
 
 CataloguePassReport RunCataloguePass(AppState& state, Host& host) {
     CataloguePassReport report;
+    const BusyGuard busy(state);
+    if (!busy) {
+        report.Refused = true;
+        return report;
+    }
     RestoreAttempts attempts;
+    PassCounters counters;
     while (platform::FolderExists(state.LevelsFolder) && report.Rounds < kMaxCatalogueRounds) {
         ++report.Rounds;
-        RoundResult round = RunRound(state, host, report.Rounds < kMaxCatalogueRounds, attempts);
+        RoundResult round =
+            RunRound(state, host, counters, report.Rounds < kMaxCatalogueRounds, attempts);
         // Each round meets again whatever an earlier one left, so the last one tells all.
         report.LeftFiles = std::move(round.Left);
         std::sort(report.LeftFiles.begin(), report.LeftFiles.end(),
                   [](const LeftFile& a, const LeftFile& b) { return a.Path < b.Path; });
         report.Problems = std::move(round.Problems);
-        if (state.CatalogueComplete) break;
+        if (counters.CatalogueComplete) break;
         state.ProgressBase = 0.0;
     }
     ScanInstalledEpisodes(state, host);

@@ -2,9 +2,9 @@
 // line with each other, then rebuilds the installed-episode lists.
 #pragma once
 
-#include "app/AppState.h"
-#include "app/Host.h"
 #include "catalogue/LeftFile.h"
+#include "core/AppState.h"
+#include "core/Host.h"
 
 #include <string>
 #include <vector>
@@ -19,9 +19,13 @@ struct CataloguePassReport {
     std::vector<std::string> Problems;
     // How many rounds the pass ran: more than one when it restored archives.
     int Rounds = 0;
+    // True when another long operation was running: the pass did nothing at all.
+    bool Refused = false;
 };
 
 // Runs rounds while archives no entry names were restored, at most kMaxCatalogueRounds.
+// Refused (and Refused set) while another long operation holds the busy guard; a handler that
+// holds the guard for its own work releases it before calling the pass.
 inline constexpr int kMaxCatalogueRounds = 3;
 CataloguePassReport RunCataloguePass(AppState& state, Host& host);
 

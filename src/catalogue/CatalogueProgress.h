@@ -2,8 +2,8 @@
 // Jedi Knight's entries shade from red to magenta, Mysteries of the Sith's from blue to cyan.
 #pragma once
 
-#include "app/Host.h"
-#include "catalogue/PackageTypes.h"
+#include "core/Host.h"
+#include "core/PackageTypes.h"
 
 #include <cstddef>
 #include <string>

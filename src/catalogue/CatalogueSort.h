@@ -1,7 +1,7 @@
 // Ordering a catalogue list: ascending ArchiveName without regard to case, each name once.
 #pragma once
 
-#include "catalogue/PackageTypes.h"
+#include "core/PackageTypes.h"
 
 #include <vector>
 

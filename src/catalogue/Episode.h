@@ -3,7 +3,7 @@
 #pragma once
 
 #include "catalogue/GobReader.h"
-#include "catalogue/PackageTypes.h"
+#include "core/PackageTypes.h"
 
 #include <cstdint>
 #include <optional>

@@ -2,9 +2,9 @@
 // its ArchiveName lies in the levels folder or in any folder below it, at any depth.
 #pragma once
 
-#include "app/Host.h"
 #include "catalogue/FolderWalk.h"
-#include "catalogue/PackageTypes.h"
+#include "core/Host.h"
+#include "core/PackageTypes.h"
 
 #include <string>
 #include <string_view>

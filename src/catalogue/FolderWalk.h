@@ -2,7 +2,7 @@
 // of a whole tree that the later steps of a pass share instead of walking again.
 #pragma once
 
-#include "app/Host.h"
+#include "core/Host.h"
 #include "platform/Platform.h"
 
 #include <cstdint>

@@ -2,8 +2,8 @@
 // packages installed in their Episode folders.
 #pragma once
 
-#include "app/AppState.h"
-#include "app/Host.h"
+#include "core/AppState.h"
+#include "core/Host.h"
 
 #include <string>
 

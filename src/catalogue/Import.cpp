@@ -27,11 +27,10 @@ struct Archived {
     PackageEntry Entry;
 };
 
-void PaintImportProgress(const AppState& state, Host& host, int handled,
+void PaintImportProgress(const AppState& state, Host& host, int count, int handled,
                          const platform::FolderEntry& file) {
     const std::string_view name = file.Name;
     const std::string_view extension = name.substr(name.rfind('.'));
-    const int count = state.NewPackageCount;
     const double share = count > 0 ? static_cast<double>(handled) / (2.0 * count) : 0.0;
     const int blue = extension.size() >= 4 ? static_cast<unsigned char>(extension[3]) % 255 : 0;
     host.PaintProgress(state.ProgressBase + share, static_cast<int>(name.size() % 255),
@@ -42,18 +41,18 @@ void PaintImportProgress(const AppState& state, Host& host, int handled,
 
 } // namespace
 
-void CountNewPackages(AppState& state, Host& host) {
-    state.NewPackageCount = 0;
+void CountNewPackages(const AppState& state, Host& host, PassCounters& counters) {
+    counters.NewPackageCount = 0;
     for (const platform::FolderEntry& e : SortedFolderEntries(state.LevelsFolder)) {
         if (!text::MatchesPattern(e.Name, kDropPattern)) continue;
         if (e.IsFolder)
             host.ProcessPendingEvents();
         else
-            ++state.NewPackageCount;
+            ++counters.NewPackageCount;
     }
 }
 
-LeftFileList ImportNewPackages(AppState& state, Host& host) {
+LeftFileList ImportNewPackages(AppState& state, Host& host, const PassCounters& counters) {
     LeftFileList left;
     std::vector<Archived> archived;
     // Written before the first container that needs it, not on every pass: it is megabytes.
@@ -66,7 +65,7 @@ LeftFileList ImportNewPackages(AppState& state, Host& host) {
             host.ProcessPendingEvents();
             continue;
         }
-        PaintImportProgress(state, host, handled, file);
+        PaintImportProgress(state, host, counters.NewPackageCount, handled, file);
         ++handled;
         const std::string path = platform::JoinPath(state.LevelsFolder, file.Name);
 
@@ -113,13 +112,13 @@ LeftFileList ImportNewPackages(AppState& state, Host& host) {
         archived.push_back({path, file.Name, archivePath, *game, std::move(entry)});
     }
 
-    if (handled < state.NewPackageCount)
-        host.ShowMessage(std::to_string(handled) + "/" + std::to_string(state.NewPackageCount),
+    if (handled < counters.NewPackageCount)
+        host.ShowMessage(std::to_string(handled) + "/" + std::to_string(counters.NewPackageCount),
                          "WHY!?");
 
     // Listed once per archive: several containers may have gone into one.
     std::map<std::string, std::optional<std::vector<ArchivedFile>>> listings;
-    const int count = state.NewPackageCount;
+    const int count = counters.NewPackageCount;
     const double fraction =
         state.ProgressBase + (count > 0 ? static_cast<double>(handled) / (2.0 * count) : 0.0);
     for (std::size_t k = 0; k < archived.size(); ++k) {

@@ -3,18 +3,19 @@
 // deleted only once its archive is known to hold it.
 #pragma once
 
-#include "app/AppState.h"
-#include "app/Host.h"
 #include "catalogue/LeftFile.h"
+#include "catalogue/PassCounters.h"
+#include "core/AppState.h"
+#include "core/Host.h"
 
 namespace gobshelf {
 
 // Sets NewPackageCount to the number of files matching "*.go*" in the levels folder.
-void CountNewPackages(AppState& state, Host& host);
+void CountNewPackages(const AppState& state, Host& host, PassCounters& counters);
 
 // Archives every dropped container, appends one entry per archived container to its game's
 // list and removes the containers the archives verifiably hold. Returns the files left in
 // place, with the reason.
-LeftFileList ImportNewPackages(AppState& state, Host& host);
+LeftFileList ImportNewPackages(AppState& state, Host& host, const PassCounters& counters);
 
 } // namespace gobshelf

@@ -2,7 +2,7 @@
 // its "Mods" folder below, readme.txt and the catalogue file .listing.
 #pragma once
 
-#include "catalogue/PackageTypes.h"
+#include "core/PackageTypes.h"
 
 #include <string>
 #include <string_view>

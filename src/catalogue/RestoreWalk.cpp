@@ -45,13 +45,13 @@ std::unordered_set<std::string_view> ListedFileNames(const PackageCatalogue& cat
     return names;
 }
 
-void CountArchives(AppState& state, const FolderTree& tree) {
+void CountArchives(PassCounters& counters, const FolderTree& tree) {
     for (const TreeEntry& e : tree.Entries)
-        if (!e.IsFolder && MentionsRar(e.Name))
-            ++state.ArchiveCount;
+        if (!e.IsFolder && MentionsRar(e.Name)) ++counters.ArchiveCount;
 }
 
-void RestoreUnlistedArchives(AppState& state, Host& host, const FolderTree& tree,
+void RestoreUnlistedArchives(AppState& state, Host& host, PassCounters& counters,
+                             const FolderTree& tree,
                              const std::unordered_set<std::string_view>& listed,
                              std::string_view gameFolderName, bool mayUnpack,
                              RestoreAttempts& attempts, LeftFileList& left) {
@@ -59,21 +59,21 @@ void RestoreUnlistedArchives(AppState& state, Host& host, const FolderTree& tree
     const std::vector<bool> below = FoldersBelow(tree, gameFolderName);
     const std::size_t entryCount = state.Catalogue[GameIndex(GameKind::JK)].size() +
                                    state.Catalogue[GameIndex(GameKind::MotS)].size();
-    const double archives = state.ArchiveCount;
+    const double archives = counters.ArchiveCount;
     // With no ".rar" file counted the shares are left at 0.
     const int blue =
         archives > 0 ? RoundToInt(static_cast<double>(entryCount) / archives) % 255 : 0;
 
     for (const TreeEntry& e : tree.Entries) {
         if (!below[e.Folder]) continue;
-        const double examined = archives > 0 ? state.ExaminedCount / archives : 0.0;
+        const double examined = archives > 0 ? counters.ExaminedCount / archives : 0.0;
         const double fraction = 0.9 + examined / 20.0;
         const int red = static_cast<int>(e.Name.size() % 255);
         const int green = static_cast<int>(e.Size % 255);
         host.PaintProgress(fraction, red, green, blue, caption);
         if (e.IsFolder) continue;
 
-        ++state.ExaminedCount;
+        ++counters.ExaminedCount;
         if (listed.contains(e.Name)) continue;
 
         const std::string path = tree.PathOf(e);
@@ -87,11 +87,11 @@ void RestoreUnlistedArchives(AppState& state, Host& host, const FolderTree& tree
                             "was rebuilt too often in one pass (refresh again)"});
             continue;
         }
-        state.CatalogueComplete = false;
+        counters.CatalogueComplete = false;
         WriteArchiver(state);
         host.PaintProgress(fraction, red, green, blue,
-                           "Updating " + std::to_string(state.ExaminedCount) + "/" +
-                               std::to_string(state.ArchiveCount));
+                           "Updating " + std::to_string(counters.ExaminedCount) + "/" +
+                               std::to_string(counters.ArchiveCount));
         host.ProcessPendingEvents();
         // The archiver runs inside the levels folder, where a relative path would lead elsewhere.
         const int code = RunArchiver(state, host, UnpackArguments(platform::AbsolutePath(path)),

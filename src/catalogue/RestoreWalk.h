@@ -3,10 +3,11 @@
 // This is how a lost .listing rebuilds itself.
 #pragma once
 
-#include "app/AppState.h"
-#include "app/Host.h"
 #include "catalogue/FolderWalk.h"
 #include "catalogue/LeftFile.h"
+#include "catalogue/PassCounters.h"
+#include "core/AppState.h"
+#include "core/Host.h"
 
 #include <map>
 #include <string>
@@ -16,7 +17,7 @@
 namespace gobshelf {
 
 // Adds to ArchiveCount the files of the walked tree whose name contains ".rar".
-void CountArchives(AppState& state, const FolderTree& tree);
+void CountArchives(PassCounters& counters, const FolderTree& tree);
 
 // File names the catalogue names: each ArchiveName, and the rest of one that begins "Mods\".
 // Views into the catalogue, which must not change while they are in use.
@@ -28,10 +29,11 @@ using RestoreAttempts = std::map<std::string, std::string>;
 
 // Walks the entries of the levels tree that lie below the game folder gameFolderName ("JK" or
 // "MotS"). A file that no catalogue entry names (listed, from ListedFileNames) is unpacked into the
-// levels folder and CatalogueComplete set to false, unless it was unpacked before in this pass
-// (attempts) or mayUnpack is false; such a file is reported in left instead, since unpacking it
-// again would make the pass go round without end.
-void RestoreUnlistedArchives(AppState& state, Host& host, const FolderTree& tree,
+// levels folder and counters.CatalogueComplete set to false, unless it was unpacked before in this
+// pass (attempts) or mayUnpack is false; such a file is reported in left instead, since unpacking
+// it again would make the pass go round without end.
+void RestoreUnlistedArchives(AppState& state, Host& host, PassCounters& counters,
+                             const FolderTree& tree,
                              const std::unordered_set<std::string_view>& listed,
                              std::string_view gameFolderName, bool mayUnpack,
                              RestoreAttempts& attempts, LeftFileList& left);

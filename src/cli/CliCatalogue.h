@@ -1,7 +1,7 @@
 // What the catalogue commands (refresh, list) share: their options and their output lines.
 #pragma once
 
-#include "catalogue/PackageTypes.h"
+#include "core/PackageTypes.h"
 
 #include <optional>
 #include <ostream>

@@ -1,7 +1,7 @@
 // The pieces of the commands' line output that more than one command writes.
 #pragma once
 
-#include "catalogue/PackageTypes.h"
+#include "core/PackageTypes.h"
 
 #include <initializer_list>
 #include <ostream>

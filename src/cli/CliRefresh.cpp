@@ -1,9 +1,9 @@
-#include "app/AppState.h"
 #include "app/ProgressLine.h"
 #include "catalogue/CataloguePass.h"
 #include "cli/Cli.h"
 #include "cli/CliCatalogue.h"
 #include "cli/TerminalHost.h"
+#include "core/AppState.h"
 #include "platform/Platform.h"
 #include "rar/EmbeddedArchiver.h"
 

@@ -3,8 +3,8 @@
 // Messages always go to stderr, one line each.
 #pragma once
 
-#include "app/Host.h"
-#include "app/ProgressDisplay.h"
+#include "core/Host.h"
+#include "core/ProgressDisplay.h"
 
 #include <cstdio>
 #include <string>

@@ -12,7 +12,7 @@
 namespace gobshelf::platform {
 
 struct FolderEntry {
-    std::string Name;   // the entry's own name, never "." or ".."
+    std::string Name; // the entry's own name, never "." or ".."
     bool IsFolder = false;
     std::uint64_t Size = 0;
 };

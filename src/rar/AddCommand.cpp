@@ -11,9 +11,9 @@
 #include "rar/UpdatePlan.h"
 #include "text/Text.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -42,16 +42,20 @@ void AppendInput(TempFile& out, RarFormat format, Input& input) {
     out.Write(header.data(), header.size());
 
     CrcWriter writer(&out);
-    std::vector<char> buffer(static_cast<std::size_t>(std::clamp<std::uint64_t>(entry.Size, 1, kIoChunk)));
+    std::vector<char> buffer(
+        static_cast<std::size_t>(std::clamp<std::uint64_t>(entry.Size, 1, kIoChunk)));
     while (writer.Count() < entry.Size) {
-        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), entry.Size - writer.Count()));
+        const auto want = static_cast<std::size_t>(
+            std::min<std::uint64_t>(buffer.size(), entry.Size - writer.Count()));
         const std::size_t n = file.Read(buffer.data(), want);
         if (!n) break;
         writer.Put(buffer.data(), n);
     }
     char more;
     if (writer.Count() != entry.Size || file.Read(&more, 1) != 0)
-        throw Failure(ExitFatal, file.Path() + " changed while it was being added; the archive was left unchanged");
+        throw Failure(ExitFatal,
+                      file.Path() +
+                          " changed while it was being added; the archive was left unchanged");
     entry.Crc = writer.Finish();
     const std::string final = rar5 ? Rar5FileHeader(entry) : Rar4FileHeader(entry);
     out.WriteAt(headerAt, final.data(), final.size());
@@ -90,7 +94,8 @@ public:
     }
     void Abort() noexcept override {}
     void Skipped(const std::string& name, const std::string& why) override {
-        std::fprintf(stderr, "rar: %s was left out of the rebuilt archive: %s\n", name.c_str(), why.c_str());
+        std::fprintf(stderr, "rar: %s was left out of the rebuilt archive: %s\n", name.c_str(),
+                     why.c_str());
     }
 
 private:
@@ -105,12 +110,14 @@ std::vector<Input> OpenInputs(const Options& options) {
     std::vector<Input> inputs;
     for (const std::string& path : options.Files) {
         const PathKind kind = KindOf(path);
-        if (kind == PathKind::Missing) throw Failure(ExitNoFiles, "cannot find " + path + "; nothing was added");
+        if (kind == PathKind::Missing)
+            throw Failure(ExitNoFiles, "cannot find " + path + "; nothing was added");
         if (kind == PathKind::Folder)
             throw Failure(ExitNoFiles, path + " is a folder; only files can be added");
         Input input;
         input.Name = StoredName(path, options.BareNames);
-        if (input.Name.empty()) throw Failure(ExitCommandLine, "cannot store " + path + " under a file name");
+        if (input.Name.empty())
+            throw Failure(ExitCommandLine, "cannot store " + path + " under a file name");
         input.File = std::make_unique<InputFile>(path);
         // The same name twice: the later file wins, as it would when added one by one.
         std::erase_if(inputs, [&](const Input& in) { return SameEntryName(in.Name, input.Name); });
@@ -155,7 +162,8 @@ std::string StoredName(const std::string& path, bool bareNames) {
     // Archives hold UTF-8 names; a name in another encoding is taken as Windows-1252.
     if (bareNames) return text::ToDisplayUtf8(parts.back());
     std::string out;
-    for (const std::string& p : parts) out += (out.empty() ? "" : "/") + p;
+    for (const std::string& p : parts)
+        out += (out.empty() ? "" : "/") + p;
     return text::ToDisplayUtf8(out);
 }
 
@@ -170,7 +178,8 @@ int RunAdd(const Options& options) {
     if (kind == PathKind::Missing) {
         TempFile out(folder, archive);
         WriteNewArchiveStart(out);
-        for (Input& input : inputs) AppendInput(out, RarFormat::Rar5, input);
+        for (Input& input : inputs)
+            AppendInput(out, RarFormat::Rar5, input);
         const std::string end = Rar5EndBlock();
         out.Write(end.data(), end.size());
         out.SetMode(NewFileMode());
@@ -196,7 +205,8 @@ int RunAdd(const Options& options) {
         if (inputs.empty()) return ExitSuccess;
     }
     std::vector<std::string> names;
-    for (const Input& in : inputs) names.push_back(in.Name);
+    for (const Input& in : inputs)
+        names.push_back(in.Name);
     const UpdatePlan plan = PlanUpdate(layout, old, names);
 
     TempFile out(folder, archive);
@@ -217,7 +227,8 @@ int RunAdd(const Options& options) {
                 out.Write(piece.Bytes.data(), piece.Bytes.size());
         }
     }
-    for (Input& input : inputs) AppendInput(out, format, input);
+    for (Input& input : inputs)
+        AppendInput(out, format, input);
     const std::string end = format == RarFormat::Rar5 ? Rar5EndBlock() : Rar4EndBlock();
     out.Write(end.data(), end.size());
     out.SetMode(old.Mode() & 07777);

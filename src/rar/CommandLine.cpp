@@ -58,15 +58,16 @@ Options ParseCommandLine(const std::vector<std::string>& args) {
     }
     if (words.empty()) throw Failure(ExitCommandLine, "no command given (see rar --help)");
     options.Command = Lower(words[0]);
-    if (options.Command != "a" && options.Command != "e" && options.Command != "l" && options.Command != "lb" &&
-        options.Command != "t")
+    if (options.Command != "a" && options.Command != "e" && options.Command != "l" &&
+        options.Command != "lb" && options.Command != "t")
         throw Failure(ExitCommandLine, "unknown command " + words[0] + " (see rar --help)");
     if (words.size() < 2) throw Failure(ExitCommandLine, "no archive given (see rar --help)");
     options.Archive = words[1];
     if (options.Archive.empty()) throw Failure(ExitCommandLine, "the archive name is empty");
     options.Files.assign(words.begin() + 2, words.end());
     if (options.Command != "a" && !options.Files.empty())
-        throw Failure(ExitCommandLine, "the " + options.Command + " command takes the archive only (see rar --help)");
+        throw Failure(ExitCommandLine, "the " + options.Command +
+                                           " command takes the archive only (see rar --help)");
     return options;
 }
 
@@ -97,7 +98,8 @@ std::string HelpText() {
            "RAR archives, which every RAR reader opens.\n"
            "\n"
            "Exit codes: 0 success, 1 files skipped, 2 fatal error, 3 CRC error, 5 write error,\n"
-           "6 open error, 7 bad command line, 9 create error, 10 no files, 11 password-protected.\n";
+           "6 open error, 7 bad command line, 9 create error, 10 no files, 11 "
+           "password-protected.\n";
 }
 
 int RunRar(const std::vector<std::string>& args) {

@@ -36,7 +36,8 @@ void Finish(EntryConsumer& consumer, const EntryInfo& info) {
     const std::uint32_t crc = consumer.FinishData();
     if (info.Size && consumer.Count() != *info.Size) {
         consumer.Abort();
-        throw ReadFailure(ExitFatal, info.Name + " is damaged: its data is " + std::to_string(consumer.Count()) +
+        throw ReadFailure(ExitFatal, info.Name + " is damaged: its data is " +
+                                         std::to_string(consumer.Count()) +
                                          " bytes long instead of " + std::to_string(*info.Size));
     }
     if (info.ExpectedCrc && crc != *info.ExpectedCrc) {
@@ -47,19 +48,22 @@ void Finish(EntryConsumer& consumer, const EntryInfo& info) {
 }
 
 // The bytes of an entry kept without compression, when they can be read in place.
-std::optional<std::span<const unsigned char>> StoredData(const RarLayout* layout, const RarFileEntry* known,
-                                                         const MappedFile& mapped) {
+std::optional<std::span<const unsigned char>>
+StoredData(const RarLayout* layout, const RarFileEntry* known, const MappedFile& mapped) {
     if (!layout || !known || !mapped.Data() || !known->Stored || known->Encrypted || known->Split ||
         !known->SizeKnown || known->BlockIndex < 0)
         return std::nullopt;
     const RarBlock& block = layout->Blocks[static_cast<std::size_t>(known->BlockIndex)];
-    if (block.End - block.DataStart != known->UnpackedSize || block.End > mapped.Size()) return std::nullopt;
-    return std::span<const unsigned char>(mapped.Data() + block.DataStart, static_cast<std::size_t>(known->UnpackedSize));
+    if (block.End - block.DataStart != known->UnpackedSize || block.End > mapped.Size())
+        return std::nullopt;
+    return std::span<const unsigned char>(mapped.Data() + block.DataStart,
+                                          static_cast<std::size_t>(known->UnpackedSize));
 }
 
 } // namespace
 
-void ReadWithLibarchive(const std::string& archivePath, const RarLayout* layout, EntryConsumer& consumer) {
+void ReadWithLibarchive(const std::string& archivePath, const RarLayout* layout,
+                        EntryConsumer& consumer) {
     std::unique_ptr<archive, ArchiveCloser> a(archive_read_new());
     if (!a) throw Failure(ExitFatal, "out of memory");
     archive_read_support_format_rar(a.get());
@@ -68,8 +72,9 @@ void ReadWithLibarchive(const std::string& archivePath, const RarLayout* layout,
     // can be written and checked without another copy.
     const InputFile file(archivePath);
     const MappedFile mapped(file);
-    const int opened = mapped.Data() ? archive_read_open_memory(a.get(), mapped.Data(), mapped.Size())
-                                     : archive_read_open_filename(a.get(), archivePath.c_str(), kIoChunk);
+    const int opened = mapped.Data()
+                           ? archive_read_open_memory(a.get(), mapped.Data(), mapped.Size())
+                           : archive_read_open_filename(a.get(), archivePath.c_str(), kIoChunk);
     if (opened != ARCHIVE_OK) {
         const std::string message = LibarchiveError(a.get());
         throw ReadFailure(CodeFor(message), "cannot read " + archivePath + ": " + message);
@@ -97,7 +102,8 @@ void ReadWithLibarchive(const std::string& archivePath, const RarLayout* layout,
             info.Name = plain;
         }
         if (archive_entry_is_encrypted(entry) || (known && known->Encrypted))
-            throw Failure(ExitPassword, archivePath + " is password-protected; it cannot be extracted");
+            throw Failure(ExitPassword,
+                          archivePath + " is password-protected; it cannot be extracted");
 
         const auto type = archive_entry_filetype(entry);
         if (type == AE_IFDIR || (known && known->IsFolder)) continue;
@@ -112,10 +118,12 @@ void ReadWithLibarchive(const std::string& archivePath, const RarLayout* layout,
             consumer.Skipped(info.Name, "it is not a regular file");
             continue;
         }
-        if (archive_entry_size_is_set(entry)) info.Size = static_cast<std::uint64_t>(archive_entry_size(entry));
+        if (archive_entry_size_is_set(entry))
+            info.Size = static_cast<std::uint64_t>(archive_entry_size(entry));
         if (known) {
             if (known->SizeKnown && info.Size && *info.Size != known->UnpackedSize)
-                throw ReadFailure(ExitFatal, "cannot read " + archivePath + ": its entries do not match their headers");
+                throw ReadFailure(ExitFatal, "cannot read " + archivePath +
+                                                 ": its entries do not match their headers");
             info.ExpectedCrc = known->Crc;
         }
         if (archive_entry_mtime_is_set(entry)) info.ModifiedTime = archive_entry_mtime(entry);
@@ -152,11 +160,15 @@ void ReadWithLibarchive(const std::string& archivePath, const RarLayout* layout,
             }
             // Never more data than the header promises: a damaged or crafted entry must not
             // fill the disk.
-            const std::uint64_t end = (offset >= 0 ? std::max<std::uint64_t>(static_cast<std::uint64_t>(offset), position) : position) + size;
+            const std::uint64_t end =
+                (offset >= 0 ? std::max<std::uint64_t>(static_cast<std::uint64_t>(offset), position)
+                             : position) +
+                size;
             if (info.Size && end > *info.Size) {
                 runLength = 0;
                 consumer.Abort();
-                throw ReadFailure(ExitFatal, info.Name + " is damaged: it holds more data than its header says");
+                throw ReadFailure(
+                    ExitFatal, info.Name + " is damaged: it holds more data than its header says");
             }
             // Holes (never seen in RAR, but the interface allows them) read as zeros.
             if (offset >= 0 && static_cast<std::uint64_t>(offset) > position) {
@@ -164,7 +176,8 @@ void ReadWithLibarchive(const std::string& archivePath, const RarLayout* layout,
                 static const std::vector<char> zeros(1 << 16, 0);
                 std::uint64_t gap = static_cast<std::uint64_t>(offset) - position;
                 while (gap) {
-                    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(gap, zeros.size()));
+                    const std::size_t n =
+                        static_cast<std::size_t>(std::min<std::uint64_t>(gap, zeros.size()));
                     consumer.Data(zeros.data(), n);
                     gap -= n;
                 }
@@ -186,11 +199,12 @@ void ReadWithLibarchive(const std::string& archivePath, const RarLayout* layout,
         Finish(consumer, info);
     }
     if (layout && layout->HasEnd && index != layout->Files.size())
-        throw ReadFailure(ExitFatal, "cannot read " + archivePath + ": not every entry could be read");
+        throw ReadFailure(ExitFatal,
+                          "cannot read " + archivePath + ": not every entry could be read");
 }
 
-void ReadWithUnar(const std::string& archivePath, const RarLayout* layout, const std::string& tempParent,
-                  EntryConsumer& consumer) {
+void ReadWithUnar(const std::string& archivePath, const RarLayout* layout,
+                  const std::string& tempParent, EntryConsumer& consumer) {
     const std::string folder = MakeTempFolder(tempParent);
     struct Remover {
         std::string path;
@@ -199,7 +213,8 @@ void ReadWithUnar(const std::string& archivePath, const RarLayout* layout, const
 
     // A leading '-' would be read as an option.
     const std::string archiveArg = archivePath.starts_with("-") ? "./" + archivePath : archivePath;
-    const ProcessResult run = RunQuietly({"unar", "-q", "-nr", "-D", "-f", "-o", folder, archiveArg});
+    const ProcessResult run =
+        RunQuietly({"unar", "-q", "-nr", "-D", "-f", "-o", folder, archiveArg});
     if (!run.Started) throw ReadFailure(ExitFatal, "unar is not installed");
     if (run.ExitCode != 0) {
         const std::string why = run.Reason.empty() ? "it failed" : run.Reason;
@@ -210,8 +225,8 @@ void ReadWithUnar(const std::string& archivePath, const RarLayout* layout, const
     namespace fs = std::filesystem;
     std::vector<std::string> files;
     std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
+    for (auto it = fs::recursive_directory_iterator(folder, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
         const std::string relative = fs::relative(it->path(), folder, ec).generic_string();
         if (it->is_symlink(ec)) {
             consumer.Skipped(relative, "it is a link");
@@ -259,12 +274,14 @@ void ReadWithUnar(const std::string& archivePath, const RarLayout* layout, const
     }
 }
 
-void ReadEntries(const std::string& archivePath, const WalkResult& walk, const std::string& tempParent,
-                 EntryConsumer& consumer, const std::function<void()>& restart) {
+void ReadEntries(const std::string& archivePath, const WalkResult& walk,
+                 const std::string& tempParent, EntryConsumer& consumer,
+                 const std::function<void()>& restart) {
     const RarLayout* layout = walk.Error == WalkError::NotRar ? nullptr : &walk.Layout;
-    const bool rar4Solid = layout && layout->Format == RarFormat::Rar4 &&
-                           (layout->Solid || std::any_of(layout->Files.begin(), layout->Files.end(),
-                                                         [](const RarFileEntry& f) { return f.DependsOnPrevious; }));
+    const bool rar4Solid =
+        layout && layout->Format == RarFormat::Rar4 &&
+        (layout->Solid || std::any_of(layout->Files.begin(), layout->Files.end(),
+                                      [](const RarFileEntry& f) { return f.DependsOnPrevious; }));
     std::optional<ReadFailure> first;
     if (!rar4Solid) {
         try {
@@ -281,12 +298,16 @@ void ReadEntries(const std::string& archivePath, const WalkResult& walk, const s
         const std::string unarMissing = "unar is not installed";
         if (!first) {
             if (second.what() == unarMissing)
-                throw ReadFailure(ExitFatal, archivePath + " is a solid RAR 4 archive, which needs the unar program (not installed)");
+                throw ReadFailure(
+                    ExitFatal,
+                    archivePath +
+                        " is a solid RAR 4 archive, which needs the unar program (not installed)");
             throw ReadFailure(second.Code(), "cannot read " + archivePath + ": " + second.what());
         }
         if (second.what() == unarMissing)
             throw ReadFailure(first->Code(), std::string(first->what()) +
-                                                 " (the unar program, which reads some archives this one cannot, is not installed)");
+                                                 " (the unar program, which reads some archives "
+                                                 "this one cannot, is not installed)");
         throw ReadFailure(first->Code(), std::string(first->what()) + "; " + second.what());
     }
 }

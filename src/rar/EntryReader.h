@@ -38,12 +38,13 @@ public:
 // The regular file entries in archive order. ReadFailure when libarchive cannot read the
 // archive or an entry fails its check; Failure for errors of the consumer. layout (from
 // WalkArchive) supplies the names and CRCs; null when the headers could not be walked.
-void ReadWithLibarchive(const std::string& archive, const RarLayout* layout, EntryConsumer& consumer);
+void ReadWithLibarchive(const std::string& archive, const RarLayout* layout,
+                        EntryConsumer& consumer);
 
 // The same through the unar program, which first extracts everything into a temporary
 // folder inside tempParent (removed afterwards). ReadFailure when unar is missing or fails.
-void ReadWithUnar(const std::string& archive, const RarLayout* layout, const std::string& tempParent,
-                  EntryConsumer& consumer);
+void ReadWithUnar(const std::string& archive, const RarLayout* layout,
+                  const std::string& tempParent, EntryConsumer& consumer);
 
 // libarchive first; when it cannot read the archive, restart() (the consumer forgets what it
 // took) and unar. RAR 4 solid archives, which libarchive refuses, go to unar at once.

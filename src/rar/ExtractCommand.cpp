@@ -21,13 +21,15 @@ namespace {
 // that looks extracted.
 class ExtractConsumer : public EntryConsumer {
 public:
-    ExtractConsumer(std::string folder, Overwrite overwrite) : folder_(std::move(folder)), overwrite_(overwrite) {}
+    ExtractConsumer(std::string folder, Overwrite overwrite)
+        : folder_(std::move(folder)), overwrite_(overwrite) {}
 
     bool Begin(const EntryInfo& info) override {
         ++entries_;
         const auto flat = FlatName(info.Name);
         if (!flat) {
-            Report(ExitFatal, "the entry \"" + info.Name + "\" has no usable file name; it was not extracted");
+            Report(ExitFatal,
+                   "the entry \"" + info.Name + "\" has no usable file name; it was not extracted");
             return false;
         }
         const std::string target = JoinPath(folder_, *flat);
@@ -72,7 +74,8 @@ public:
             const std::string target = JoinPath(folder_, name);
             const PathKind kind = KindOf(target);
             if (kind == PathKind::Folder) {
-                Report(ExitCreate, "cannot extract " + name + ": a folder of that name is in the way");
+                Report(ExitCreate,
+                       "cannot extract " + name + ": a folder of that name is in the way");
                 continue;
             }
             if (kind != PathKind::Missing && overwrite_ != Overwrite::Always) {
@@ -139,7 +142,8 @@ private:
 std::optional<std::string> FlatName(const std::string& storedName) {
     const auto cut = storedName.find_last_of("/\\");
     std::string name = cut == std::string::npos ? storedName : storedName.substr(cut + 1);
-    if (name.empty() || name == "." || name == ".." || name.find('\0') != std::string::npos) return std::nullopt;
+    if (name.empty() || name == "." || name == ".." || name.find('\0') != std::string::npos)
+        return std::nullopt;
 #ifdef _WIN32
     if (name.find(':') != std::string::npos) return std::nullopt; // drive or stream
 #endif
@@ -150,9 +154,14 @@ int RunExtract(const Options& options, bool testOnly) {
     const WalkResult walk = WalkForReading(options.Archive, false);
     const RarLayout& layout = walk.Layout;
     if (layout.AnyEncrypted())
-        throw Failure(ExitPassword, options.Archive + " is password-protected; this archiver cannot open password-protected archives");
+        throw Failure(
+            ExitPassword,
+            options.Archive +
+                " is password-protected; this archiver cannot open password-protected archives");
     if (layout.Volume)
-        throw Failure(ExitFatal, options.Archive + " is part of a multi-volume archive; only single archives can be read");
+        throw Failure(ExitFatal,
+                      options.Archive +
+                          " is part of a multi-volume archive; only single archives can be read");
 
     if (testOnly) {
         TestConsumer consumer;
@@ -168,7 +177,8 @@ int RunExtract(const Options& options, bool testOnly) {
     ExtractConsumer consumer(".", options.OverwriteMode);
     ReadEntries(options.Archive, walk, ".", consumer, [&] { consumer.Restart(); });
     const int code = consumer.Place();
-    if (!consumer.Entries()) throw Failure(ExitNoFiles, options.Archive + " holds no files to extract");
+    if (!consumer.Entries())
+        throw Failure(ExitNoFiles, options.Archive + " holds no files to extract");
     return code;
 }
 

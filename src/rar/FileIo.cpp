@@ -57,7 +57,9 @@ constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 } // namespace
 
-std::string ErrnoText(int error) { return std::strerror(error); }
+std::string ErrnoText(int error) {
+    return std::strerror(error);
+}
 
 InputFile::InputFile(const std::string& path) : path_(path) {
     fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -119,7 +121,8 @@ MappedFile::MappedFile(const InputFile& file) {
     // Paging everything in at once is much cheaper than page by page; for huge archives it
     // would only crowd the memory.
     const int populate = file.Size() <= (1u << 30) ? MAP_POPULATE : 0;
-    void* p = ::mmap(nullptr, static_cast<std::size_t>(file.Size()), PROT_READ, MAP_PRIVATE | populate, file.Fd(), 0);
+    void* p = ::mmap(nullptr, static_cast<std::size_t>(file.Size()), PROT_READ,
+                     MAP_PRIVATE | populate, file.Fd(), 0);
     if (p == MAP_FAILED) return;
     ::madvise(p, static_cast<std::size_t>(file.Size()), MADV_SEQUENTIAL);
     data_ = static_cast<const unsigned char*>(p);
@@ -144,7 +147,9 @@ TempFile::TempFile(const std::string& folder, const std::string& target) : targe
     registered_ = RegisterTemp(path_);
 }
 
-TempFile::~TempFile() { Discard(); }
+TempFile::~TempFile() {
+    Discard();
+}
 
 void TempFile::Fail(int code, const std::string& what) {
     const int e = errno;
@@ -179,8 +184,9 @@ void TempFile::WriteAt(std::uint64_t offset, const void* data, std::size_t n) {
 void TempFile::CopyFrom(const InputFile& source, std::uint64_t offset, std::uint64_t length) {
     while (length) {
         loff_t in = static_cast<loff_t>(offset);
-        const ssize_t r = ::copy_file_range(source.Fd(), &in, fd_, nullptr,
-                                            static_cast<std::size_t>(std::min<std::uint64_t>(length, 1u << 30)), 0);
+        const ssize_t r = ::copy_file_range(
+            source.Fd(), &in, fd_, nullptr,
+            static_cast<std::size_t>(std::min<std::uint64_t>(length, 1u << 30)), 0);
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0) break; // not supported here, or the source is shorter: copy by hand
         offset += static_cast<std::uint64_t>(r);
@@ -190,7 +196,8 @@ void TempFile::CopyFrom(const InputFile& source, std::uint64_t offset, std::uint
     if (!length) return;
     std::vector<char> buffer(std::min<std::uint64_t>(length, kIoChunk));
     while (length) {
-        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(length, buffer.size()));
+        const std::size_t n =
+            static_cast<std::size_t>(std::min<std::uint64_t>(length, buffer.size()));
         if (!source.ReadAt(offset, buffer.data(), n)) {
             errno = errno ? errno : EIO;
             Fail(ExitOpen, "cannot read " + source.Path());
@@ -208,7 +215,8 @@ void TempFile::Truncate() {
 }
 
 void TempFile::SetMode(unsigned mode) {
-    if (::fchmod(fd_, static_cast<mode_t>(mode & 07777)) != 0) Fail(ExitWrite, "cannot write " + target_);
+    if (::fchmod(fd_, static_cast<mode_t>(mode & 07777)) != 0)
+        Fail(ExitWrite, "cannot write " + target_);
 }
 
 void TempFile::SetModifiedTime(std::int64_t unixSeconds) {
@@ -309,7 +317,8 @@ void InstallCleanupOnSignals() {
 void BlockCleanupSignals() {
     sigset_t set;
     sigemptyset(&set);
-    for (int sig : kCleanupSignals) sigaddset(&set, sig);
+    for (int sig : kCleanupSignals)
+        sigaddset(&set, sig);
     ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 

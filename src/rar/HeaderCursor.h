@@ -30,7 +30,8 @@ public:
         }
         std::uint64_t v = 0;
         for (int i = 0; i < bytes; ++i)
-            v |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes_[pos_ + i])) << (8 * i);
+            v |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes_[pos_ + i]))
+                 << (8 * i);
         pos_ += static_cast<std::size_t>(bytes);
         return v;
     }

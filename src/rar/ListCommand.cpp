@@ -23,10 +23,14 @@ std::string Printable(const std::string& name) {
 WalkResult WalkForReading(const std::string& archive, bool strict) {
     const InputFile file(archive);
     WalkResult walk = WalkArchive(file);
-    if (walk.Error == WalkError::NotRar) throw Failure(ExitFatal, archive + " is not a RAR archive");
+    if (walk.Error == WalkError::NotRar)
+        throw Failure(ExitFatal, archive + " is not a RAR archive");
     if (walk.Error == WalkError::Unreadable) throw Failure(ExitOpen, "cannot read " + archive);
     if (walk.Layout.HeadersEncrypted)
-        throw Failure(ExitPassword, archive + " is password-protected; this archiver cannot open password-protected archives");
+        throw Failure(
+            ExitPassword,
+            archive +
+                " is password-protected; this archiver cannot open password-protected archives");
     if (strict && walk.Error != WalkError::None)
         throw Failure(ExitFatal, archive + " is damaged (" + walk.Detail + ")");
     return walk;

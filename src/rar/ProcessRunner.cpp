@@ -13,10 +13,12 @@ namespace gobshelf::rar {
 namespace {
 
 std::string LastLine(std::string text) {
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
+        text.pop_back();
     const auto nl = text.find_last_of('\n');
     std::string line = nl == std::string::npos ? text : text.substr(nl + 1);
-    while (!line.empty() && line.front() == ' ') line.erase(line.begin());
+    while (!line.empty() && line.front() == ' ')
+        line.erase(line.begin());
     return line;
 }
 
@@ -38,7 +40,8 @@ ProcessResult RunQuietly(const std::vector<std::string>& argv) {
     ProcessResult result;
     if (argv.empty()) return result;
     std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
 
     int err[2];

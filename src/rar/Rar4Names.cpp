@@ -103,7 +103,8 @@ std::vector<std::uint16_t> DecodeUnicode(std::string_view plain, std::string_vie
                 for (length = (length & 0x7F) + 2; length > 0 && out.size() < maxUnits; --length) {
                     const std::size_t i = out.size();
                     const unsigned c = i < plain.size() ? static_cast<unsigned char>(plain[i]) : 0;
-                    out.push_back(static_cast<std::uint16_t>(((c + correction) & 0xFF) | (high << 8)));
+                    out.push_back(
+                        static_cast<std::uint16_t>(((c + correction) & 0xFF) | (high << 8)));
                 }
             } else {
                 for (length += 2; length > 0 && out.size() < maxUnits; --length) {
@@ -150,13 +151,15 @@ std::string EncodeRar4Name(std::string_view utf8, bool& unicodeFlag) {
     const auto units = Utf8ToUtf16(valid);
     std::string out;
     // Programs without Unicode see the ASCII letters and '_' for the others.
-    for (std::uint16_t u : units) out += (u < 0x80 ? static_cast<char>(u) : '_');
+    for (std::uint16_t u : units)
+        out += (u < 0x80 ? static_cast<char>(u) : '_');
     out += '\0';
     out += '\0'; // high byte, unused: every unit goes as a full 16-bit value
     for (std::size_t i = 0; i < units.size(); i += 4) {
         const std::size_t n = std::min<std::size_t>(4, units.size() - i);
         unsigned flags = 0;
-        for (std::size_t k = 0; k < n; ++k) flags |= 2u << (6 - 2 * k);
+        for (std::size_t k = 0; k < n; ++k)
+            flags |= 2u << (6 - 2 * k);
         out += static_cast<char>(flags);
         for (std::size_t k = 0; k < n; ++k) {
             out += static_cast<char>(units[i + k] & 0xFF);

@@ -71,7 +71,8 @@ bool IsArchiveLevelService(const std::string& name) {
 } // namespace
 
 std::uint16_t Rar4HeaderCrc(std::string_view headerWithoutCrc) {
-    return static_cast<std::uint16_t>(Crc32(headerWithoutCrc.data(), headerWithoutCrc.size()) & 0xFFFF);
+    return static_cast<std::uint16_t>(Crc32(headerWithoutCrc.data(), headerWithoutCrc.size()) &
+                                      0xFFFF);
 }
 
 void WalkRar4(const ByteSource& source, WalkResult& result) {
@@ -107,7 +108,8 @@ void WalkRar4(const ByteSource& source, WalkResult& result) {
             result.Fail(WalkError::Unreadable, "it cannot be read");
             return;
         }
-        const bool checked = type == MainHead || type == FileHead || type == NewSubHead || type == EndHead;
+        const bool checked =
+            type == MainHead || type == FileHead || type == NewSubHead || type == EndHead;
         if (checked && Rar4HeaderCrc(std::string_view(header).substr(2)) != storedCrc) {
             result.Fail(WalkError::Damaged, "a header does not match its checksum");
             return;

@@ -53,7 +53,8 @@ void WalkRar5(const ByteSource& source, WalkResult& result) {
     while (pos < size) {
         // CRC (4 bytes), then the header size as a vint of at most 3 bytes.
         unsigned char start[7];
-        const std::size_t startLength = static_cast<std::size_t>(std::min<std::uint64_t>(7, size - pos));
+        const std::size_t startLength =
+            static_cast<std::size_t>(std::min<std::uint64_t>(7, size - pos));
         if (startLength < 5) {
             result.Fail(WalkError::Truncated, "it ends inside a header");
             return;

@@ -14,7 +14,8 @@ namespace gobshelf::rar {
 namespace {
 
 void AppendLe(std::string& out, std::uint64_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+    for (int i = 0; i < bytes; ++i)
+        out += static_cast<char>((value >> (8 * i)) & 0xFF);
 }
 
 // Unix seconds as an MS-DOS date and time in local time, clamped to what it can hold.
@@ -22,7 +23,7 @@ std::uint32_t UnixToDosTime(std::int64_t seconds) {
     const std::time_t t = static_cast<std::time_t>(seconds);
     std::tm tm{};
     if (!::localtime_r(&t, &tm) || tm.tm_year < 80) return (1u << 21) | (1u << 16); // 1980-01-01
-    if (tm.tm_year > 207) return 0xFF9FBF7Du;                                      // 2107-12-31
+    if (tm.tm_year > 207) return 0xFF9FBF7Du;                                       // 2107-12-31
     return (static_cast<std::uint32_t>(tm.tm_year - 80) << 25) |
            (static_cast<std::uint32_t>(tm.tm_mon + 1) << 21) |
            (static_cast<std::uint32_t>(tm.tm_mday) << 16) |
@@ -59,7 +60,8 @@ std::string Rar5EndBlock() {
 }
 
 std::string Rar5FileHeader(const NewEntry& entry) {
-    const bool hasTime = entry.ModifiedTime && *entry.ModifiedTime >= 0 && *entry.ModifiedTime <= 0xFFFFFFFFll;
+    const bool hasTime =
+        entry.ModifiedTime && *entry.ModifiedTime >= 0 && *entry.ModifiedTime <= 0xFFFFFFFFll;
     std::string body;
     AppendVint(body, rar5::File);
     AppendVint(body, rar5::HasData); // libarchive wants a data size even for empty files
@@ -92,8 +94,10 @@ std::string Rar4FileHeader(const NewEntry& entry) {
     name = EncodeRar4Name(name, unicode);
     const bool large = entry.Size > 0xFFFFFFFFu;
     const std::size_t headSize = 32 + (large ? 8 : 0) + name.size();
-    if (headSize > 0xFFFF) throw Failure(ExitCreate, "the name " + entry.Name + " is too long for this archive");
-    unsigned flags = rar4::LongBlock | (unicode ? rar4::UnicodeName : 0) | (large ? rar4::LargeFile : 0);
+    if (headSize > 0xFFFF)
+        throw Failure(ExitCreate, "the name " + entry.Name + " is too long for this archive");
+    unsigned flags =
+        rar4::LongBlock | (unicode ? rar4::UnicodeName : 0) | (large ? rar4::LargeFile : 0);
     std::string h;
     AppendLe(h, rar4::FileHead, 1);
     AppendLe(h, flags, 2);

@@ -10,7 +10,7 @@
 namespace gobshelf::rar {
 
 struct NewEntry {
-    std::string Name;              // UTF-8, '/' between folders
+    std::string Name; // UTF-8, '/' between folders
     std::uint64_t Size = 0;
     std::uint32_t Crc = 0;
     std::optional<std::int64_t> ModifiedTime; // Unix seconds

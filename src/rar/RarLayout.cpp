@@ -20,7 +20,8 @@ std::optional<std::pair<std::uint64_t, RarFormat>> FindSignature(const ByteSourc
     constexpr std::size_t kWindow = 64u << 10;
     std::vector<unsigned char> buf;
     for (std::uint64_t at = 0; at + 7 <= limit;) {
-        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(kWindow + 8, limit - at));
+        const std::size_t n =
+            static_cast<std::size_t>(std::min<std::uint64_t>(kWindow + 8, limit - at));
         buf.resize(n);
         if (!source.ReadAt(at, buf.data(), n)) return std::nullopt;
         for (std::size_t i = 0; i + 7 <= n; ++i) {
@@ -40,7 +41,8 @@ std::optional<std::pair<std::uint64_t, RarFormat>> FindSignature(const ByteSourc
 
 bool RarLayout::AnyEncrypted() const {
     if (HeadersEncrypted) return true;
-    return std::any_of(Files.begin(), Files.end(), [](const RarFileEntry& f) { return f.Encrypted; });
+    return std::any_of(Files.begin(), Files.end(),
+                       [](const RarFileEntry& f) { return f.Encrypted; });
 }
 
 WalkResult WalkArchive(const ByteSource& source) {

@@ -19,31 +19,31 @@ enum class BlockKind { Marker, Main, File, Service, Encryption, End, Other };
 
 struct RarBlock {
     BlockKind Kind = BlockKind::Other;
-    unsigned Type = 0;          // the format's own block type
-    std::uint64_t Flags = 0;    // the format's own header flags
-    std::uint64_t Start = 0;    // first byte of the header
+    unsigned Type = 0;           // the format's own block type
+    std::uint64_t Flags = 0;     // the format's own header flags
+    std::uint64_t Start = 0;     // first byte of the header
     std::uint64_t DataStart = 0; // first byte after the header
-    std::uint64_t End = 0;      // first byte after the data
-    std::string ServiceName;    // service blocks: "CMT", "QO", "RR", ...
+    std::uint64_t End = 0;       // first byte after the data
+    std::string ServiceName;     // service blocks: "CMT", "QO", "RR", ...
     // Belongs to the file entry before it (extra streams, access lists): it goes where that
     // entry goes.
     bool Child = false;
-    int FileIndex = -1;         // file blocks: index into RarLayout::Files
+    int FileIndex = -1; // file blocks: index into RarLayout::Files
 };
 
 struct RarFileEntry {
-    std::string Name;           // UTF-8, '/' between folders
+    std::string Name; // UTF-8, '/' between folders
     std::uint64_t UnpackedSize = 0;
     bool SizeKnown = true;
     std::optional<std::uint32_t> Crc;
     std::int64_t ModifiedTime = 0; // Unix seconds, 0 when unknown
     bool IsFolder = false;
-    bool IsLink = false;        // symbolic or hard link, or another redirection
+    bool IsLink = false; // symbolic or hard link, or another redirection
     bool Encrypted = false;
     // Compressed against the entries before it (solid): it cannot be read without them.
     bool DependsOnPrevious = false;
-    bool Stored = false;        // data kept without compression
-    bool Split = false;         // continued from or in another volume
+    bool Stored = false; // data kept without compression
+    bool Split = false;  // continued from or in another volume
     int BlockIndex = -1;
 };
 
@@ -73,7 +73,7 @@ enum class WalkError {
 struct WalkResult {
     RarLayout Layout;
     WalkError Error = WalkError::None;
-    std::string Detail;  // what was wrong, for the message
+    std::string Detail; // what was wrong, for the message
     // Bytes up to here were walked successfully (the next block failed).
     std::uint64_t GoodUntil = 0;
 

@@ -44,27 +44,31 @@ std::optional<std::string> RewriteRar5Main(std::string_view header) {
     if (flags & rar5::HasData) h.Vint();
     const std::uint64_t archiveFlags = h.Vint();
     const std::uint64_t volumeNumber = (archiveFlags & rar5::ArchiveVolumeNumber) ? h.Vint() : 0;
-    if (!h.Ok() || extraSize > h.Remaining()) throw Failure(ExitFatal, "the main header is damaged");
+    if (!h.Ok() || extraSize > h.Remaining())
+        throw Failure(ExitFatal, "the main header is damaged");
     HeaderCursor e(header.substr(header.size() - static_cast<std::size_t>(extraSize)));
     std::string keptExtra;
     bool droppedRecord = false;
     while (e.Remaining()) {
         const std::size_t recordStart = e.Pos();
         const std::uint64_t size = e.Vint();
-        if (!e.Ok() || size == 0 || size > e.Remaining()) throw Failure(ExitFatal, "the main header is damaged");
+        if (!e.Ok() || size == 0 || size > e.Remaining())
+            throw Failure(ExitFatal, "the main header is damaged");
         const std::string_view record = e.Bytes(size);
         HeaderCursor r(record);
         if (r.Vint() == rar5::ExtraLocator) {
             droppedRecord = true;
             continue;
         }
-        keptExtra.append(header.substr(header.size() - static_cast<std::size_t>(extraSize) + recordStart,
-                                       e.Pos() - recordStart));
+        keptExtra.append(
+            header.substr(header.size() - static_cast<std::size_t>(extraSize) + recordStart,
+                          e.Pos() - recordStart));
     }
     if (!droppedRecord && !(archiveFlags & rar5::ArchiveRecovery)) return std::nullopt;
     std::string body;
     AppendVint(body, type);
-    AppendVint(body, (flags & ~(rar5::HasExtra | rar5::HasData)) | (keptExtra.empty() ? 0 : rar5::HasExtra));
+    AppendVint(body, (flags & ~(rar5::HasExtra | rar5::HasData)) |
+                         (keptExtra.empty() ? 0 : rar5::HasExtra));
     if (!keptExtra.empty()) AppendVint(body, keptExtra.size());
     AppendVint(body, archiveFlags & ~rar5::ArchiveRecovery);
     if (archiveFlags & rar5::ArchiveVolumeNumber) AppendVint(body, volumeNumber);
@@ -73,14 +77,17 @@ std::optional<std::string> RewriteRar5Main(std::string_view header) {
 }
 
 bool DropsRar5Block(const RarBlock& block) {
-    if (block.Kind == BlockKind::Service) return block.ServiceName == "QO" || block.ServiceName == "RR";
+    if (block.Kind == BlockKind::Service)
+        return block.ServiceName == "QO" || block.ServiceName == "RR";
     return block.Kind == BlockKind::Other && (block.Flags & rar5::SkipIfUnknown);
 }
 
 bool DropsRar4Block(const RarBlock& block) {
-    if (block.Kind == BlockKind::Service) return block.ServiceName == "RR" || block.ServiceName == "AV";
+    if (block.Kind == BlockKind::Service)
+        return block.ServiceName == "RR" || block.ServiceName == "AV";
     return block.Kind == BlockKind::Other &&
-           (block.Type == rar4::AvHead || block.Type == rar4::ProtectHead || block.Type == rar4::SignHead);
+           (block.Type == rar4::AvHead || block.Type == rar4::ProtectHead ||
+            block.Type == rar4::SignHead);
 }
 
 } // namespace
@@ -100,16 +107,22 @@ bool SameEntryName(std::string_view a, std::string_view b) {
 
 void CheckUpdatable(const WalkResult& walk, const std::string& archiveName) {
     const RarLayout& layout = walk.Layout;
-    if (walk.Error == WalkError::NotRar) throw Failure(ExitFatal, archiveName + " is not a RAR archive");
+    if (walk.Error == WalkError::NotRar)
+        throw Failure(ExitFatal, archiveName + " is not a RAR archive");
     if (layout.HeadersEncrypted)
         throw Failure(ExitPassword, archiveName + " is password-protected; it cannot be changed");
     if (walk.Error == WalkError::Unreadable) throw Failure(ExitOpen, "cannot read " + archiveName);
     if (walk.Error != WalkError::None)
-        throw Failure(ExitFatal, archiveName + " is damaged (" + walk.Detail + "); it was left unchanged");
+        throw Failure(ExitFatal,
+                      archiveName + " is damaged (" + walk.Detail + "); it was left unchanged");
     if (!layout.HasEnd)
-        throw Failure(ExitFatal, archiveName + " is damaged (it has no end marker); it was left unchanged");
+        throw Failure(ExitFatal,
+                      archiveName + " is damaged (it has no end marker); it was left unchanged");
     if (layout.Volume)
-        throw Failure(ExitFatal, archiveName + " is part of a multi-volume archive; only single archives can be changed");
+        throw Failure(
+            ExitFatal,
+            archiveName +
+                " is part of a multi-volume archive; only single archives can be changed");
     if (layout.Locked) throw Failure(ExitFatal, archiveName + " is locked against changes");
 }
 
@@ -145,9 +158,10 @@ UpdatePlan PlanUpdate(const RarLayout& layout, const ByteSource& source,
         }
         case BlockKind::File: {
             const RarFileEntry& entry = layout.Files[static_cast<std::size_t>(block.FileIndex)];
-            inDroppedEntry = !entry.IsFolder && std::any_of(dropNames.begin(), dropNames.end(), [&](const std::string& n) {
-                return SameEntryName(n, entry.Name);
-            });
+            inDroppedEntry = !entry.IsFolder && std::any_of(dropNames.begin(), dropNames.end(),
+                                                            [&](const std::string& n) {
+                                                                return SameEntryName(n, entry.Name);
+                                                            });
             dropped[static_cast<std::size_t>(block.FileIndex)] = inDroppedEntry;
             if (!inDroppedEntry) AddCopy(plan, block.Start, block.End);
             continue;
@@ -164,7 +178,8 @@ UpdatePlan PlanUpdate(const RarLayout& layout, const ByteSource& source,
     }
 
     for (std::size_t i = 1; i < layout.Files.size(); ++i)
-        if (!dropped[i] && dropped[i - 1] && layout.Files[i].DependsOnPrevious) plan.NeedsRebuild = true;
+        if (!dropped[i] && dropped[i - 1] && layout.Files[i].DependsOnPrevious)
+            plan.NeedsRebuild = true;
     return plan;
 }
 

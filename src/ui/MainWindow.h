@@ -2,7 +2,7 @@
 // the install and uninstall buttons and the launch buttons. Its controls come from frm1.ui.
 #pragma once
 
-#include "app/AppState.h"
+#include "core/AppState.h"
 
 #include <QWidget>
 

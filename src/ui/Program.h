@@ -1,8 +1,8 @@
 // The desktop program from start to end: startup, the main window, the main loop, shutdown.
 #pragma once
 
-#include "app/AppState.h"
 #include "app/Settings.h"
+#include "core/AppState.h"
 
 #include <string>
 

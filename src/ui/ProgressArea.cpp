@@ -1,6 +1,6 @@
 #include "ui/ProgressArea.h"
 
-#include "app/ProgressDisplay.h"
+#include "core/ProgressDisplay.h"
 #include "text/Text.h"
 
 #include <QFontMetrics>

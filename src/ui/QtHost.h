@@ -1,8 +1,8 @@
 // The desktop program's Host: the loading window, message boxes and event processing.
 #pragma once
 
-#include "app/Host.h"
-#include "app/ProgressDisplay.h"
+#include "core/Host.h"
+#include "core/ProgressDisplay.h"
 
 #include <memory>
 

@@ -33,8 +33,8 @@ TEST(ArchiverTool, RendersTheCommandLinesTheProgramRuns) {
     } cases[] = {
         // Packing a dropped container (Jedi Knight, single player).
         {PackArguments(L + "\\JK\\" + "1.Mos Eisley.rar", L + "\\" + "mos eisley.gob"),
-         Q + P + "\\rar.exe" + Q + " -o+ -m5 -ep1 a " + Q + L + "\\JK\\" + "1.Mos Eisley.rar" + Q + " " + Q + L +
-             "\\" + "mos eisley.gob" + Q},
+         Q + P + "\\rar.exe" + Q + " -o+ -m5 -ep1 a " + Q + L + "\\JK\\" + "1.Mos Eisley.rar" + Q +
+             " " + Q + L + "\\" + "mos eisley.gob" + Q},
         // Unpacking an archive no entry names, found while walking a folder.
         {UnpackArguments(L + "\\MotS\\Mods" + "\\" + "big mod.rar"),
          Q + P + "\\rar.exe" + Q + " -o+ e " + Q + L + "\\MotS\\Mods" + "\\" + "big mod.rar" + Q},
@@ -42,10 +42,12 @@ TEST(ArchiverTool, RendersTheCommandLinesTheProgramRuns) {
         {UnpackArguments(L + "\\MotS\\" + "Mods\\x.rar"),
          Q + P + "\\rar.exe" + Q + " -o+ e " + Q + L + "\\MotS\\" + "Mods\\x.rar" + Q},
     };
-    for (const Case& c : cases) EXPECT_EQ(RenderCommandLine(program, c.arguments), c.line);
+    for (const Case& c : cases)
+        EXPECT_EQ(RenderCommandLine(program, c.arguments), c.line);
 
     // A backslash before a closing quote is doubled, or Windows would read it as \".
-    EXPECT_EQ(RenderCommandLine("C:\\rar.exe", {"e", "D:\\dir\\"}), "\"C:\\rar.exe\" e \"D:\\dir\\\\\"");
+    EXPECT_EQ(RenderCommandLine("C:\\rar.exe", {"e", "D:\\dir\\"}),
+              "\"C:\\rar.exe\" e \"D:\\dir\\\\\"");
 }
 
 TEST(ArchiverTool, WritesAndRemovesTheArchiverWithoutFailing) {
@@ -59,7 +61,8 @@ TEST(ArchiverTool, WritesAndRemovesTheArchiverWithoutFailing) {
     ASSERT_TRUE(WriteArchiver(state));
     EXPECT_EQ(ArchiverPath(state), dir.Join("rar"));
     EXPECT_EQ(ReadFileBytes(ArchiverPath(state)), second);
-    EXPECT_NE(fs::status(ArchiverPath(state)).permissions() & fs::perms::owner_exec, fs::perms::none);
+    EXPECT_NE(fs::status(ArchiverPath(state)).permissions() & fs::perms::owner_exec,
+              fs::perms::none);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1)
         << "no temporary file is left";
 
@@ -81,13 +84,15 @@ TEST(ArchiverTool, RunsFromAnArgumentVectorInTheWorkingFolder) {
     TempDir dir;
     AppState state;
     state.DataFolder = dir.Path();
-    const std::string script = "#!/bin/sh\npwd > where.txt\nprintf '%s\\n' \"$@\" > args.txt\nsleep 0.2\nexit 3\n";
+    const std::string script =
+        "#!/bin/sh\npwd > where.txt\nprintf '%s\\n' \"$@\" > args.txt\nsleep 0.2\nexit 3\n";
     state.ArchiverImage = Bytes(script);
     ASSERT_TRUE(WriteArchiver(state));
     fs::create_directories(dir.Join("work"));
     CountingHost host;
     EXPECT_EQ(RunArchiver(state, host, {"-o+", "e", "a b \"c\".rar"}, dir.Join("work")), 3);
-    EXPECT_EQ(ReadFileBytes(dir.Join("work/where.txt")), fs::canonical(dir.Join("work")).string() + "\n");
+    EXPECT_EQ(ReadFileBytes(dir.Join("work/where.txt")),
+              fs::canonical(dir.Join("work")).string() + "\n");
     EXPECT_EQ(ReadFileBytes(dir.Join("work/args.txt")), "-o+\ne\na b \"c\".rar\n");
     EXPECT_GT(host.Pumps, 0) << "windows are kept painted while waiting";
 
@@ -112,7 +117,8 @@ TEST(ArchiverTool, TheCarriedArchiverPacksAndUnpacks) {
     fs::create_directories(dir.Join("episode"));
     ASSERT_EQ(RunArchiver(state, host, UnpackArguments(archive), dir.Join("episode")), 0);
     EXPECT_EQ(ReadFileBytes(dir.Join("episode/My Level.gob")), ReadFileBytes(container));
-    EXPECT_EQ(RunArchiver(state, host, UnpackArguments(dir.Join("missing.rar")), dir.Join("episode")), 6);
+    EXPECT_EQ(
+        RunArchiver(state, host, UnpackArguments(dir.Join("missing.rar")), dir.Join("episode")), 6);
     RemoveArchiver(state);
     EXPECT_TRUE(fs::is_empty(state.DataFolder));
 }

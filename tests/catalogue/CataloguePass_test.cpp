@@ -332,5 +332,27 @@ TEST_F(CataloguePassTest, MissingLevelsFolderOnlyScansInstalledEpisodes) {
     EXPECT_TRUE(host.Messages.empty());
 }
 
+TEST_F(CataloguePassTest, SecondPassStartedFromInsideThePassIsRefused) {
+    Drop("one.gob", Package("One", "1"));
+    Drop("two.gob", Package("Two", "1"));
+    int nestedRuns = 0;
+    CataloguePassReport nested;
+    // A click on the refresh button while the first pass lets window events run.
+    host.OnEvents = [&] {
+        if (nestedRuns++ > 0) return;
+        nested = RunCataloguePass(state, host);
+    };
+    const CataloguePassReport report = RunCataloguePass(state, host);
+    ASSERT_GT(nestedRuns, 0) << "the pass never let events run";
+    EXPECT_TRUE(nested.Refused);
+    EXPECT_EQ(nested.Rounds, 0);
+    EXPECT_FALSE(report.Refused);
+    EXPECT_EQ(state.Catalogue[GameIndex(GameKind::JK)].size(), 2u);
+    EXPECT_FALSE(state.Busy) << "the guard is released when the pass ends";
+    // Once the first pass has ended, a new one runs again.
+    host.OnEvents = nullptr;
+    EXPECT_FALSE(RunCataloguePass(state, host).Refused);
+}
+
 } // namespace
 } // namespace gobshelf

@@ -11,17 +11,17 @@ TEST(RestoreWalk, CountsFilesWhoseNameHoldsRarInAnyCase) {
         bool IsFolder;
         bool Counted;
     } cases[] = {
-        {"1.a.rar", false, true},     {"Mods.RaR.bak", false, true}, {"x..rar", false, true},
-        {".rar", false, true},        {"a.rarity", false, true},     {"a.ra", false, false},
-        {"rar", false, false},        {"a_rar", false, false},       {"a.r.a.r", false, false},
-        {"b.rar", true, false},       {"a.gob", false, false},       {"", false, false},
+        {"1.a.rar", false, true}, {"Mods.RaR.bak", false, true}, {"x..rar", false, true},
+        {".rar", false, true},    {"a.rarity", false, true},     {"a.ra", false, false},
+        {"rar", false, false},    {"a_rar", false, false},       {"a.r.a.r", false, false},
+        {"b.rar", true, false},   {"a.gob", false, false},       {"", false, false},
     };
     for (const auto& c : cases) {
         const FolderTree tree{{{"/levels", ""}}, {{0, c.Name, c.IsFolder, 0}}};
-        AppState state;
-        state.ArchiveCount = 5; // counting adds to what is there
-        CountArchives(state, tree);
-        EXPECT_EQ(state.ArchiveCount, c.Counted ? 6 : 5) << c.Name;
+        PassCounters counters;
+        counters.ArchiveCount = 5; // counting adds to what is there
+        CountArchives(counters, tree);
+        EXPECT_EQ(counters.ArchiveCount, c.Counted ? 6 : 5) << c.Name;
     }
 }
 

@@ -25,17 +25,17 @@ TEST(RarCommandLine, RefusesWhatItDoesNotUnderstand) {
         std::vector<std::string> args;
         int code;
     } cases[] = {
-        {{"-x", "a", archive, file}, 7},           // unknown switch
-        {{"-m9", "a", archive, file}, 7},          // no such method
-        {{"x", archive}, 7},                       // unknown command
-        {{"-o+", "e"}, 7},                         // no archive
-        {{"-o+"}, 7},                              // no command
-        {{"e", archive, file}, 7},                 // extraction takes no file names
-        {{"l", dir.Join("missing.rar")}, 6},       // archive cannot be opened
+        {{"-x", "a", archive, file}, 7},     // unknown switch
+        {{"-m9", "a", archive, file}, 7},    // no such method
+        {{"x", archive}, 7},                 // unknown command
+        {{"-o+", "e"}, 7},                   // no archive
+        {{"-o+"}, 7},                        // no command
+        {{"e", archive, file}, 7},           // extraction takes no file names
+        {{"l", dir.Join("missing.rar")}, 6}, // archive cannot be opened
         {{"e", dir.Join("missing.rar")}, 6},
-        {{"t", dir.Path()}, 6},                    // a folder is not an archive
-        {{"l", file}, 2},                          // not a RAR archive
-        {{"a", dir.Join("new.rar")}, 10},          // nothing to add
+        {{"t", dir.Path()}, 6},           // a folder is not an archive
+        {{"l", file}, 2},                 // not a RAR archive
+        {{"a", dir.Join("new.rar")}, 10}, // nothing to add
         {{"a", dir.Join("new.rar"), dir.Join("missing.gob")}, 10},
         {{"a", dir.Join("new.rar"), dir.Path()}, 10}, // folders are not added
     };
@@ -60,10 +60,12 @@ TEST(RarCommandLine, HelpSaysFilesAreStoredWithoutCompression) {
 TEST(RarCommandLine, TakesSwitchesAnywhereBeforeDoubleDash) {
     TempDir dir;
     dir.WriteFile("sub/-dash.gob", "1234");
-    const ToolRun add = RunRarIn(dir.Path(), {"a", "-ep1", "x.rar", "-O+", "--", "sub/-dash.gob", "-m5"});
+    const ToolRun add =
+        RunRarIn(dir.Path(), {"a", "-ep1", "x.rar", "-O+", "--", "sub/-dash.gob", "-m5"});
     ASSERT_EQ(add.Code, 10) << "-m5 after -- is a file name, and it does not exist: " << add.Err;
 
-    ASSERT_EQ(RunRarIn(dir.Path(), {"A", "-ep1", "x.rar", "-o+", "-m5", "--", "sub/-dash.gob"}).Code, 0);
+    ASSERT_EQ(
+        RunRarIn(dir.Path(), {"A", "-ep1", "x.rar", "-o+", "-m5", "--", "sub/-dash.gob"}).Code, 0);
     EXPECT_EQ(RunRarIn(dir.Path(), {"l", "x.rar"}).Out, "4\t-dash.gob\n");
     // Without -ep1 the path as given is kept.
     ASSERT_EQ(RunRarIn(dir.Path(), {"a", "y.rar", "./sub/-dash.gob"}).Code, 0);
@@ -84,7 +86,8 @@ TEST(RarCommandLine, StoredNames) {
         {"caf\xE9.gob", true, "caf\xC3\xA9.gob"}, // Windows-1252 becomes UTF-8
         {"caf\xC3\xA9.gob", true, "caf\xC3\xA9.gob"},
     };
-    for (const Case& c : cases) EXPECT_EQ(rar::StoredName(c.path, c.bare), c.name) << c.path;
+    for (const Case& c : cases)
+        EXPECT_EQ(rar::StoredName(c.path, c.bare), c.name) << c.path;
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-// Archives made by RAR and WinRAR (../shared/fixtures/rar): extraction reproduces every byte
+// Archives made by RAR and WinRAR (tests/fixtures/rar): extraction reproduces every byte
 // of MANIFEST.tsv, damaged and password-protected ones are refused without leftovers, and
 // adding to them keeps their entries.
 #include "RarHarness.h"
@@ -18,30 +18,38 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string LastComponent(const std::string& name) { return name.substr(name.find_last_of('/') + 1); }
+std::string LastComponent(const std::string& name) {
+    return name.substr(name.find_last_of('/') + 1);
+}
 
 std::map<std::string, std::vector<ManifestEntry>> ManifestByArchive() {
     std::map<std::string, std::vector<ManifestEntry>> out;
-    for (const ManifestEntry& e : Manifest()) out[e.Archive].push_back(e);
+    for (const ManifestEntry& e : Manifest())
+        out[e.Archive].push_back(e);
     return out;
 }
 
 // What extraction without paths must leave: the last component of every entry, with its hash.
 std::map<std::string, std::string> FlatExpected(const std::vector<ManifestEntry>& entries) {
     std::map<std::string, std::string> out;
-    for (const ManifestEntry& e : entries) out[LastComponent(e.Entry)] = e.Sha256;
+    for (const ManifestEntry& e : entries)
+        out[LastComponent(e.Entry)] = e.Sha256;
     return out;
 }
 
-void ExpectExtractedExactly(const std::string& folder, const std::map<std::string, std::string>& expected) {
+void ExpectExtractedExactly(const std::string& folder,
+                            const std::map<std::string, std::string>& expected) {
     std::vector<std::string> names;
-    for (const auto& [name, hash] : expected) names.push_back(name);
+    for (const auto& [name, hash] : expected)
+        names.push_back(name);
     EXPECT_EQ(TreeOf(folder), names);
-    for (const auto& [name, hash] : expected) EXPECT_EQ(Sha256(folder + "/" + name), hash) << name;
+    for (const auto& [name, hash] : expected)
+        EXPECT_EQ(Sha256(folder + "/" + name), hash) << name;
 }
 
 TEST(RarFixtures, EveryReadableArchiveExtractsTheBytesOfTheManifest) {
-    ASSERT_TRUE(ToolInstalled("unar")) << "rar_multi_lzss_blocks needs unar (scripts/deps installs it)";
+    ASSERT_TRUE(ToolInstalled("unar"))
+        << "rar_multi_lzss_blocks needs unar (scripts/deps installs it)";
     const auto manifest = ManifestByArchive();
     ASSERT_EQ(manifest.size(), 18u);
     for (const auto& [archive, entries] : manifest) {
@@ -53,7 +61,8 @@ TEST(RarFixtures, EveryReadableArchiveExtractsTheBytesOfTheManifest) {
 
         // l lists exactly the manifest's entries with their sizes.
         std::multiset<std::string> expectedLines, listedLines;
-        for (const ManifestEntry& e : entries) expectedLines.insert(std::to_string(e.Size) + "\t" + e.Entry);
+        for (const ManifestEntry& e : entries)
+            expectedLines.insert(std::to_string(e.Size) + "\t" + e.Entry);
         const ToolRun list = RunRar({"l", RarFixture(archive)});
         EXPECT_EQ(list.Code, 0) << list.Err;
         std::size_t start = 0;
@@ -70,7 +79,7 @@ TEST(RarFixtures, DamagedAndProtectedArchivesAreRefusedWithoutLeftovers) {
         const char* archive;
         int code; // 0: any failure
     } cases[] = {
-        {"rar4_encrypted.rar", 11}, {"rar5_encrypted.rar", 11}, {"rar5_bad_tables.rar", 0},
+        {"rar4_encrypted.rar", 11},     {"rar5_encrypted.rar", 11}, {"rar5_bad_tables.rar", 0},
         {"rar5_truncated_huff.rar", 0}, {"rar_invalid1.rar", 0},
     };
     for (const auto& c : cases) {
@@ -113,7 +122,9 @@ std::string SolidRar4Copy(const TempDir& dir) {
     const std::size_t main = 7; // right after the marker
     bytes[main + 3] = static_cast<char>(bytes[main + 3] | 0x08);
     const std::string header = bytes.substr(main + 2, 11);
-    const auto crc = static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(header.data()), 11)) & 0xFFFF;
+    const auto crc =
+        static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(header.data()), 11)) &
+        0xFFFF;
     bytes[main] = static_cast<char>(crc & 0xFF);
     bytes[main + 1] = static_cast<char>(crc >> 8);
     return dir.WriteFile("solid.rar", bytes);
@@ -128,7 +139,8 @@ TEST(RarFixtures, WhatLibarchiveReadsWronglyGoesThroughUnarOrFailsClearly) {
         std::string archive;
         std::map<std::string, std::string> expected;
     } cases[] = {
-        {RarFixture("rar_multi_lzss_blocks.rar"), FlatExpected(manifest.at("rar_multi_lzss_blocks.rar"))},
+        {RarFixture("rar_multi_lzss_blocks.rar"),
+         FlatExpected(manifest.at("rar_multi_lzss_blocks.rar"))},
         {solid, FlatExpected(manifest.at("rar.rar"))},
     };
     for (const auto& c : cases) {
@@ -140,7 +152,9 @@ TEST(RarFixtures, WhatLibarchiveReadsWronglyGoesThroughUnarOrFailsClearly) {
         EXPECT_EQ(run.Code, 0) << run.Err;
         ExpectExtractedExactly(with, c.expected);
 
-        run = RunRar({"-o+", "e", c.archive}, RunOptions{.WorkingFolder = without, .Path = "/nonexistent", .FileSizeLimit = 0});
+        run = RunRar(
+            {"-o+", "e", c.archive},
+            RunOptions{.WorkingFolder = without, .Path = "/nonexistent", .FileSizeLimit = 0});
         EXPECT_NE(run.Code, 0);
         EXPECT_NE(run.Err.find("unar"), std::string::npos) << run.Err;
         EXPECT_EQ(TreeOf(without), std::vector<std::string>{});
@@ -157,7 +171,8 @@ std::map<std::string, std::string> FileBlocks(const std::string& path) {
     std::map<std::string, std::string> out;
     for (const rar::RarBlock& b : walk.Layout.Blocks)
         if (b.Kind == rar::BlockKind::File)
-            out[walk.Layout.Files[static_cast<std::size_t>(b.FileIndex)].Name] = bytes.substr(b.Start, b.End - b.Start);
+            out[walk.Layout.Files[static_cast<std::size_t>(b.FileIndex)].Name] =
+                bytes.substr(b.Start, b.End - b.Start);
     return out;
 }
 
@@ -190,7 +205,8 @@ TEST(RarFixtures, AddingKeepsEveryOldEntryByteForByteAndReadableByUnar) {
         fs::create_directories(out);
         const ToolRun unar = RunTool({"unar", "-q", "-D", "-o", out, copy});
         EXPECT_EQ(unar.Code, 0) << unar.Err;
-        for (const ManifestEntry& e : entries) EXPECT_EQ(Sha256(out + "/" + e.Entry), e.Sha256) << e.Entry;
+        for (const ManifestEntry& e : entries)
+            EXPECT_EQ(Sha256(out + "/" + e.Entry), e.Sha256) << e.Entry;
         EXPECT_TRUE(SameContents(out + "/Added level.gob", added));
     }
 }
@@ -202,7 +218,8 @@ TEST(RarFixtures, ReplacingAnEntryOthersDependOnRebuildsTheSolidArchive) {
     const std::string replacement = dir.WriteFile("in/test2.bin", "new second file");
     const ToolRun add = RunRar({"-o+", "-ep1", "a", copy, replacement});
     ASSERT_EQ(add.Code, 0) << add.Err;
-    EXPECT_EQ(RunRar({"l", copy}).Out, "4096\ttest1.bin\n4096\ttest3.bin\n4096\ttest4.bin\n15\ttest2.bin\n");
+    EXPECT_EQ(RunRar({"l", copy}).Out,
+              "4096\ttest1.bin\n4096\ttest3.bin\n4096\ttest4.bin\n15\ttest2.bin\n");
 
     auto expected = FlatExpected(ManifestByArchive().at("rar5_multiple_files_solid.rar"));
     expected["test2.bin"] = Sha256(replacement);

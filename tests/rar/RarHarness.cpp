@@ -25,7 +25,8 @@ bool ToolInstalled(const std::string& name) {
     std::size_t start = 0;
     while (start <= paths.size()) {
         const auto end = paths.find(':', start);
-        const std::string dir = paths.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        const std::string dir =
+            paths.substr(start, end == std::string::npos ? std::string::npos : end - start);
         if (!dir.empty() && ::access((dir + "/" + name).c_str(), X_OK) == 0) return true;
         if (end == std::string::npos) break;
         start = end + 1;
@@ -59,7 +60,8 @@ bool SameContents(const std::string& a, const std::string& b) {
         x.read(bx.data(), static_cast<std::streamsize>(bx.size()));
         y.read(by.data(), static_cast<std::streamsize>(by.size()));
         if (x.gcount() != y.gcount()) return false;
-        if (std::memcmp(bx.data(), by.data(), static_cast<std::size_t>(x.gcount())) != 0) return false;
+        if (std::memcmp(bx.data(), by.data(), static_cast<std::size_t>(x.gcount())) != 0)
+            return false;
         if (x.gcount() == 0 || !x || !y) return !x && !y;
     }
 }
@@ -77,13 +79,16 @@ void CopyFile(const std::string& from, const std::string& to) {
 
 std::vector<std::string> TreeOf(const std::string& folder) {
     std::vector<std::string> out;
-    for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator(); ++it)
+    for (auto it = fs::recursive_directory_iterator(folder);
+         it != fs::recursive_directory_iterator(); ++it)
         out.push_back(fs::relative(it->path(), folder).generic_string());
     std::sort(out.begin(), out.end());
     return out;
 }
 
-std::string RarFixture(const std::string& name) { return std::string(GOBSHELF_FIXTURES_DIR) + "/rar/" + name; }
+std::string RarFixture(const std::string& name) {
+    return std::string(GOBSHELF_FIXTURES_DIR) + "/rar/" + name;
+}
 
 std::vector<ManifestEntry> Manifest() {
     std::ifstream in(RarFixture("MANIFEST.tsv"));
@@ -96,7 +101,8 @@ std::vector<ManifestEntry> Manifest() {
         std::size_t start = 0;
         for (;;) {
             const auto tab = line.find('\t', start);
-            fields.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+            fields.push_back(
+                line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
             if (tab == std::string::npos) break;
             start = tab + 1;
         }

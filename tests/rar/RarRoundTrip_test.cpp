@@ -24,10 +24,13 @@ void ExpectEveryReaderExtracts(const TempDir& dir, const std::string& archive,
                                const std::map<std::string, std::string>& expected) {
     const ToolRun test = RunTool({"lsar", "-t", archive});
     EXPECT_EQ(test.Code, 0) << test.Out << test.Err;
-    EXPECT_NE(test.Out.find(std::to_string(expected.size()) + " passed, 0 failed"), std::string::npos) << test.Out;
+    EXPECT_NE(test.Out.find(std::to_string(expected.size()) + " passed, 0 failed"),
+              std::string::npos)
+        << test.Out;
 
     std::vector<std::string> names;
-    for (const auto& [name, source] : expected) names.push_back(name);
+    for (const auto& [name, source] : expected)
+        names.push_back(name);
     const std::pair<const char*, std::vector<std::string>> readers[] = {
         {"own", {GOBSHELF_RAR_EXE, "-o+", "e", archive}},
         {"unar", {"unar", "-q", "-D", "-f", "-o", ".", archive}},
@@ -38,7 +41,8 @@ void ExpectEveryReaderExtracts(const TempDir& dir, const std::string& archive,
         const std::string out = dir.Join(std::string("out-") + reader);
         fs::remove_all(out);
         fs::create_directories(out);
-        const ToolRun run = RunTool(argv, RunOptions{.WorkingFolder = out, .Path = {}, .FileSizeLimit = 0});
+        const ToolRun run =
+            RunTool(argv, RunOptions{.WorkingFolder = out, .Path = {}, .FileSizeLimit = 0});
         ASSERT_EQ(run.Code, 0) << run.Err;
         EXPECT_EQ(TreeOf(out), names);
         for (const auto& [name, source] : expected)
@@ -50,8 +54,10 @@ void ExpectEveryReaderExtracts(const TempDir& dir, const std::string& archive,
 TEST(RarRoundTrip, AddReplaceAndReadBackWithEveryReader) {
     RequireReaders();
     TempDir dir;
-    const std::string blanks = dir.WriteFile("in/1.Mos Eisley level.gob", std::string(70000, 'm') + "end");
-    const std::string accents = dir.WriteFile("in/Caf\xC3\xA9 \xE2\x80\x93 \xE8\xA1\xA8.goo", "non-ascii name");
+    const std::string blanks =
+        dir.WriteFile("in/1.Mos Eisley level.gob", std::string(70000, 'm') + "end");
+    const std::string accents =
+        dir.WriteFile("in/Caf\xC3\xA9 \xE2\x80\x93 \xE8\xA1\xA8.goo", "non-ascii name");
     const std::string empty = dir.WriteFile("in/empty.gob", "");
     const std::string archive = dir.Join("levels/JK/1.Mos Eisley.rar");
     fs::create_directories(dir.Join("levels/JK"));
@@ -64,8 +70,8 @@ TEST(RarRoundTrip, AddReplaceAndReadBackWithEveryReader) {
 
     // Adding keeps the first entry; an empty file and a non-ASCII name come along.
     ASSERT_EQ(RunRar({"-o+", "-m5", "-ep1", "a", archive, accents, empty}).Code, 0);
-    EXPECT_EQ(RunRar({"l", archive}).Out,
-              "70003\t1.Mos Eisley level.gob\n14\tCaf\xC3\xA9 \xE2\x80\x93 \xE8\xA1\xA8.goo\n0\tempty.gob\n");
+    EXPECT_EQ(RunRar({"l", archive}).Out, "70003\t1.Mos Eisley level.gob\n14\tCaf\xC3\xA9 "
+                                          "\xE2\x80\x93 \xE8\xA1\xA8.goo\n0\tempty.gob\n");
 
     // Replacing the first entry (same name, other letter case) with new contents.
     const std::string replacement = dir.WriteFile("in2/1.MOS EISLEY LEVEL.GOB", "replaced");

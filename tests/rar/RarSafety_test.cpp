@@ -1,8 +1,8 @@
 // Nothing is written outside the working folder, and a failed command leaves the old archive
 // as it was and no file that looks complete.
 #include "RarHarness.h"
-#include "rar/RarHeaders.h"
 #include "rar/Rar5Walker.h"
+#include "rar/RarHeaders.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +25,8 @@ std::string CraftedArchive(const std::vector<std::pair<std::string, std::string>
         rar::NewEntry e;
         e.Name = name;
         e.Size = data.size();
-        e.Crc = static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
+        e.Crc = static_cast<std::uint32_t>(
+            crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
         out += rar::Rar5FileHeader(e) + data;
     }
     return out + rar::Rar5EndBlock();
@@ -35,12 +36,15 @@ TEST(RarSafety, EntryNamesNeverLeadOutOfTheWorkingFolder) {
     TempDir dir;
     const std::string outside = dir.Join("outside");
     const std::string archive = dir.WriteFile(
-        "crafted.rar", CraftedArchive({{"../x", "1"}, {outside + "/x", "2"}, {"a\\..\\..\\x", "3"}}));
+        "crafted.rar",
+        CraftedArchive({{"../x", "1"}, {outside + "/x", "2"}, {"a\\..\\..\\x", "3"}}));
     fs::create_directories(dir.Join("work/deeper"));
     const ToolRun run = RunRarIn(dir.Join("work/deeper"), {"-o+", "e", archive});
     EXPECT_EQ(run.Code, 0) << run.Err;
-    EXPECT_EQ(TreeOf(dir.Path()), (std::vector<std::string>{"crafted.rar", "work", "work/deeper", "work/deeper/x"}));
-    EXPECT_EQ(ReadFileBytes(dir.Join("work/deeper/x")), "3") << "the last entry named x wins with -o+";
+    EXPECT_EQ(TreeOf(dir.Path()),
+              (std::vector<std::string>{"crafted.rar", "work", "work/deeper", "work/deeper/x"}));
+    EXPECT_EQ(ReadFileBytes(dir.Join("work/deeper/x")), "3")
+        << "the last entry named x wins with -o+";
 }
 
 TEST(RarSafety, EntriesWithoutAUsableNameAreRefused) {
@@ -48,7 +52,11 @@ TEST(RarSafety, EntriesWithoutAUsableNameAreRefused) {
         std::vector<std::pair<std::string, std::string>> entries;
         std::vector<std::string> tree;
     } cases[] = {
-        {{{"ok.gob", "1"}, {"..", "2"}, {"a/..", "3"}, {"sub/./.", "4"}, {std::string("ok.gob\0.txt", 11), "5"}},
+        {{{"ok.gob", "1"},
+          {"..", "2"},
+          {"a/..", "3"},
+          {"sub/./.", "4"},
+          {std::string("ok.gob\0.txt", 11), "5"}},
          {"crafted.rar", "work", "work/ok.gob"}},
         // libarchive and unar both give up on an empty name: nothing is extracted.
         {{{"ok.gob", "1"}, {"", "2"}}, {"crafted.rar", "work"}},
@@ -61,14 +69,16 @@ TEST(RarSafety, EntriesWithoutAUsableNameAreRefused) {
         EXPECT_EQ(run.Code, 2) << run.Err;
         EXPECT_EQ(TreeOf(dir.Path()), c.tree);
         if (c.tree.size() == 3) {
-            EXPECT_EQ(ReadFileBytes(dir.Join("work/ok.gob")), "1") << "a NUL must not cut a name short";
+            EXPECT_EQ(ReadFileBytes(dir.Join("work/ok.gob")), "1")
+                << "a NUL must not cut a name short";
         }
     }
 }
 
 TEST(RarSafety, ExistingFilesAreOverwrittenOnlyWhenAsked) {
     TempDir dir;
-    const std::string archive = dir.WriteFile("a.rar", CraftedArchive({{"keep.gob", "from archive"}}));
+    const std::string archive =
+        dir.WriteFile("a.rar", CraftedArchive({{"keep.gob", "from archive"}}));
     const struct {
         std::vector<std::string> switches;
         int code;
@@ -118,7 +128,9 @@ TEST(RarSafety, AWriteErrorLeavesTheOldArchiveAndNoTemporaryFile) {
     // Extracting: the big entry cannot be written, and nothing of it stays.
     ASSERT_EQ(RunRar({"-ep1", "a", archive, big}).Code, 0);
     fs::create_directories(dir.Join("out"));
-    run = RunRar({"-o+", "e", archive}, RunOptions{.WorkingFolder = dir.Join("out"), .Path = {}, .FileSizeLimit = 1u << 20});
+    run =
+        RunRar({"-o+", "e", archive},
+               RunOptions{.WorkingFolder = dir.Join("out"), .Path = {}, .FileSizeLimit = 1u << 20});
     EXPECT_EQ(run.Code, 5) << run.Err;
     EXPECT_EQ(TreeOf(dir.Join("out")), std::vector<std::string>{});
 }

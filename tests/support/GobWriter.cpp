@@ -9,12 +9,15 @@ namespace {
 
 void PutWord(std::string& out, std::size_t at, std::uint32_t v) {
     if (out.size() < at + 4) out.resize(at + 4, '\0');
-    for (int i = 0; i < 4; ++i) out[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    for (int i = 0; i < 4; ++i)
+        out[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 
 } // namespace
 
-void SetWord(std::string& bytes, std::size_t at, std::uint32_t value) { PutWord(bytes, at, value); }
+void SetWord(std::string& bytes, std::size_t at, std::uint32_t value) {
+    PutWord(bytes, at, value);
+}
 
 std::string BuildGobAt(const std::vector<GobFileEntry>& entries, std::uint32_t recordBase,
                        std::uint32_t directoryPosition) {
@@ -34,11 +37,14 @@ std::string BuildGobAt(const std::vector<GobFileEntry>& entries, std::uint32_t r
         std::copy(entries[i].Name.begin(), entries[i].Name.end(), out.begin() + rec + 8);
         dataAt += entries[i].Data.size();
     }
-    for (const GobFileEntry& e : entries) out += e.Data;
+    for (const GobFileEntry& e : entries)
+        out += e.Data;
     return out;
 }
 
-std::string BuildGob(const std::vector<GobFileEntry>& entries) { return BuildGobAt(entries, 20, 12); }
+std::string BuildGob(const std::vector<GobFileEntry>& entries) {
+    return BuildGobAt(entries, 20, 12);
+}
 
 std::string EpisodeJk(std::string_view title, std::string_view typeValue) {
     std::string s;
@@ -46,7 +52,8 @@ std::string EpisodeJk(std::string_view title, std::string_view typeValue) {
     s += title;
     s += "\"\r\n\r\nTYPE ";
     s += typeValue;
-    s += "\r\n\r\nSEQ 1\r\n\r\n# <line>: <cd> <level> <type> <file> <lightpow> <darkpow> <gotoA> <gotoB>\r\n";
+    s += "\r\n\r\nSEQ 1\r\n\r\n# <line>: <cd> <level> <type> <file> <lightpow> <darkpow> <gotoA> "
+         "<gotoB>\r\n";
     s += "10: 1 1 LEVEL level.jkl 0 0 -1 -1\r\nend\r\n";
     return s;
 }

@@ -2,7 +2,7 @@
 // events are processed (to change the file system in the middle of a walk).
 #pragma once
 
-#include "app/Host.h"
+#include "core/Host.h"
 
 #include <algorithm>
 #include <functional>

@@ -33,12 +33,16 @@ TEST(Text, Patterns) {
         const char* pattern;
         bool match;
     } cases[] = {
-        {"LEVEL.GOO", "*.go*", true}, {"level.gob", "*.go*", true},
-        {"notes.gob.txt", "*.go*", true}, {"readme.txt", "*.go*", false},
-        {"a.rar", "*.*", true},        {"x", "?", true},
+        {"LEVEL.GOO", "*.go*", true},
+        {"level.gob", "*.go*", true},
+        {"notes.gob.txt", "*.go*", true},
+        {"readme.txt", "*.go*", false},
+        {"a.rar", "*.*", true},
+        {"x", "?", true},
         {"xy", "?", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(MatchesPattern(c.name, c.pattern), c.match) << c.name;
+    for (const Case& c : cases)
+        EXPECT_EQ(MatchesPattern(c.name, c.pattern), c.match) << c.name;
 }
 
 TEST(Text, CaseBlindOrderKeepsOrBreaksTies) {
@@ -51,10 +55,10 @@ TEST(Text, CaseBlindOrderKeepsOrBreaksTies) {
 
 TEST(Text, DisplayText) {
     EXPECT_EQ(ToDisplayUtf8("plain"), "plain");
-    EXPECT_EQ(ToDisplayUtf8("caf\xC3\xA9"), "caf\xC3\xA9");    // valid UTF-8 kept
-    EXPECT_EQ(ToDisplayUtf8("caf\xE9"), "caf\xC3\xA9");        // Windows-1252 e-acute
+    EXPECT_EQ(ToDisplayUtf8("caf\xC3\xA9"), "caf\xC3\xA9");             // valid UTF-8 kept
+    EXPECT_EQ(ToDisplayUtf8("caf\xE9"), "caf\xC3\xA9");                 // Windows-1252 e-acute
     EXPECT_EQ(ToDisplayUtf8("\x93q\x94"), "\xE2\x80\x9Cq\xE2\x80\x9D"); // curly quotes
-    EXPECT_EQ(ToDisplayUtf8("\xC3"), "\xC3\x83");              // truncated sequence
+    EXPECT_EQ(ToDisplayUtf8("\xC3"), "\xC3\x83");                       // truncated sequence
 }
 
 // Each side of every change in sequence length.

@@ -1,8 +1,11 @@
 // Everything the program keeps between events, in one place. A test builds a fresh one over a
 // temporary folder; nothing here is global.
+//
+// The state comes in parts, so a function can take only the part it reads or writes; AppState
+// holds them all and keeps every member reachable by its own name (state.LevelsFolder).
 #pragma once
 
-#include "catalogue/PackageTypes.h"
+#include "core/PackageTypes.h"
 
 #include <array>
 #include <cstdint>
@@ -21,7 +24,8 @@ struct Placement {
     bool operator==(const Placement&) const = default;
 };
 
-struct AppState {
+// The shell's part: where things are, the windows' placements and the settings file's identity.
+struct ShellState {
     // Where the program file lies, without a trailing separator.
     std::string ProgramFolder;
     // Where the settings file, the debug marker, the archiver and temporary folders go:
@@ -36,32 +40,39 @@ struct AppState {
     Placement DetailsPlacement;
 
     std::array<bool, 2> EngineLimitFlags{false, false}; // per GameIndex
-    double ProgressBase = 0.0;
 
     std::string IdentityText;
     std::int32_t IdentityChecksum = 0;
     std::string SettingsSuffix;
 
-    int SelectedModRow = 0;
-    int SelectedEpisodeRow = 0;
-    int BoldPackageNode = 0;
-    int BoldEpisodeNode = 0;
+    // The archiver's program file, carried inside the running program.
+    std::span<const unsigned char> ArchiverImage;
+};
 
-    PackageCatalogue Catalogue;            // PackageCatalogue, per game
+// The catalogue pass's part: the stored packages, the installed episodes and the games' own
+// resource names.
+struct CatalogueState {
+    PackageCatalogue Catalogue; // PackageCatalogue, per game
     InstalledEpisodeLists InstalledEpisodes;
     std::vector<std::string> ResourceIndex;
     // How often each name (exact, with case) occurs in ResourceIndex: the clash look-up.
     std::unordered_map<std::string, int> ResourceNameCounts;
+};
 
-    int NewPackageCount = 0;
-    int ArchiveCount = 0;
-    int ExaminedCount = 0;
-    bool CatalogueComplete = true;
+// The main window's part: the rows last selected in its trees and the nodes shown bold.
+struct SelectionState {
+    int SelectedModRow = 0;
+    int SelectedEpisodeRow = 0;
+    int BoldPackageNode = 0;
+    int BoldEpisodeNode = 0;
+};
 
-    // The archiver's program file, carried inside the running program.
-    std::span<const unsigned char> ArchiverImage;
+struct AppState : ShellState, CatalogueState, SelectionState {
+    // Where the progress bar continues from; every long operation moves it on.
+    double ProgressBase = 0.0;
 
     // Set while a long operation runs, so handlers that change data do not re-enter.
+    // Taken and released through BusyGuard only.
     bool Busy = false;
 };
 

@@ -1,4 +1,4 @@
-#include "app/ProgressDisplay.h"
+#include "core/ProgressDisplay.h"
 
 #include <algorithm>
 #include <cmath>

@@ -12,17 +12,29 @@ namespace gobshelf {
 enum class GameKind { JK = 0, MotS = 1 };
 inline constexpr std::array<GameKind, 2> kAllGames{GameKind::JK, GameKind::MotS};
 
-constexpr std::size_t GameIndex(GameKind g) { return static_cast<std::size_t>(g); }
+constexpr std::size_t GameIndex(GameKind g) {
+    return static_cast<std::size_t>(g);
+}
 // ".GOB" or ".GOO"
-constexpr std::string_view ContainerExtension(GameKind g) { return g == GameKind::JK ? ".GOB" : ".GOO"; }
+constexpr std::string_view ContainerExtension(GameKind g) {
+    return g == GameKind::JK ? ".GOB" : ".GOO";
+}
 // Folder below the levels folder, also the marker in the catalogue file: "JK" or "MotS".
-constexpr std::string_view GameFolderName(GameKind g) { return g == GameKind::JK ? "JK" : "MotS"; }
+constexpr std::string_view GameFolderName(GameKind g) {
+    return g == GameKind::JK ? "JK" : "MotS";
+}
 // Tree key of the game's root node: "JK" or "MOTS".
-constexpr std::string_view GameTreeKey(GameKind g) { return g == GameKind::JK ? "JK" : "MOTS"; }
+constexpr std::string_view GameTreeKey(GameKind g) {
+    return g == GameKind::JK ? "JK" : "MOTS";
+}
 // First letter of an item key: 'J' or 'M'.
-constexpr char GameItemLetter(GameKind g) { return g == GameKind::JK ? 'J' : 'M'; }
+constexpr char GameItemLetter(GameKind g) {
+    return g == GameKind::JK ? 'J' : 'M';
+}
 // "JK" or "MotS", as gobshelf-cli prints it.
-constexpr std::string_view GameLabel(GameKind g) { return GameFolderName(g); }
+constexpr std::string_view GameLabel(GameKind g) {
+    return GameFolderName(g);
+}
 
 enum class LevelKind { Mod, SinglePlayer, MultiPlayer, None };
 
