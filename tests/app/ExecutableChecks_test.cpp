@@ -10,7 +10,7 @@
 namespace gobshelf {
 namespace {
 
-using testing::TempDir;
+using support::TempDir;
 
 using Patch = std::pair<std::size_t, std::string>; // offset, bytes
 

@@ -11,8 +11,8 @@ namespace gobshelf {
 namespace {
 
 using platform::FileExists;
-using testing::ReadFileBytes;
-using testing::TempDir;
+using support::ReadFileBytes;
+using support::TempDir;
 
 struct Paint {
     double Fraction;

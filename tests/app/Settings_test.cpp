@@ -7,8 +7,8 @@
 namespace gobshelf {
 namespace {
 
-using testing::ReadFileBytes;
-using testing::TempDir;
+using support::ReadFileBytes;
+using support::TempDir;
 
 constexpr ScreenSize kScreen{1600, 900};
 

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <span>
 
-namespace gobshelf::testing {
+namespace gobshelf::support {
 namespace {
 
 namespace fs = std::filesystem;
@@ -124,4 +124,4 @@ TEST(ArchiverTool, TheCarriedArchiverPacksAndUnpacks) {
 }
 
 } // namespace
-} // namespace gobshelf::testing
+} // namespace gobshelf::support

@@ -85,7 +85,7 @@ TEST(CatalogueFile, ReadsAfterTheHeaderAndAppendsToWhatTheListsHold) {
     // needs no line end.
     const std::string data = "1.Skipped.rar" + S + "s" + S + "JK1\r\n" + "2.B.rar" + S + "B" + S +
                              "JK2\n" + "junk line\r\n" + "1.C.rar" + S + "C" + S + "MotS1";
-    testing::RecordingHost host;
+    support::RecordingHost host;
     ReadCatalogueFile(data, lists, host);
     EXPECT_EQ(lists[GameIndex(GameKind::JK)],
               (std::vector<PackageEntry>{{"1.Imported.rar", "Imported", 1}, {"2.B.rar", "B", 2}}));
@@ -101,7 +101,7 @@ TEST(CatalogueFile, ReadsAfterTheHeaderAndAppendsToWhatTheListsHold) {
 TEST(CatalogueFile, EmptyOrHeaderOnlyFileGivesNoEntries) {
     for (const std::string& data : {std::string(), std::string(kListingHeader) + "\r\n"}) {
         PackageCatalogue lists;
-        testing::RecordingHost host;
+        support::RecordingHost host;
         ReadCatalogueFile(data, lists, host);
         EXPECT_TRUE(lists[0].empty() && lists[1].empty());
         EXPECT_TRUE(host.Paints.empty());

@@ -16,9 +16,9 @@
 namespace gobshelf {
 namespace {
 
-using testing::BuildGob;
-using testing::EpisodeJk;
-using testing::ReadFileBytes;
+using support::BuildGob;
+using support::EpisodeJk;
+using support::ReadFileBytes;
 
 const std::string S(1, kFieldSeparator);
 const std::string Header = std::string(kListingHeader) + "\r\n";
@@ -51,8 +51,8 @@ protected:
 
     // The bytes of one file of an archive, unpacked with the archiver into a fresh folder.
     std::string Unpacked(std::string_view archive, std::string_view name) {
-        testing::TempDir out;
-        testing::RecordingHost quiet;
+        support::TempDir out;
+        support::RecordingHost quiet;
         WriteArchiver(state);
         const int code = RunArchiver(state, quiet, UnpackArguments(Levels(archive)), out.Path());
         RemoveArchiver(state);
@@ -61,7 +61,7 @@ protected:
         return std::filesystem::exists(path) ? ReadFileBytes(path) : "(missing)";
     }
 
-    static void ExpectSaneProgress(const testing::RecordingHost& host) {
+    static void ExpectSaneProgress(const support::RecordingHost& host) {
         for (const auto& p : host.Paints) {
             EXPECT_TRUE(std::isfinite(p.Fraction)) << p.Caption;
             EXPECT_GE(p.Fraction, 0.0) << p.Caption;
@@ -69,9 +69,9 @@ protected:
         }
     }
 
-    testing::TempDir root;
+    support::TempDir root;
     AppState state;
-    testing::RecordingHost host;
+    support::RecordingHost host;
 };
 
 // The packages of a typical drop; the expected catalogue after the first pass.
@@ -161,7 +161,7 @@ TEST_F(DroppedPackagesTest, LostListingIsRebuiltFromTheArchives) {
 
     std::filesystem::remove(Levels(".listing"));
     state.ProgressBase = 0.0; // as the refresh button sets it
-    testing::RecordingHost rebuild;
+    support::RecordingHost rebuild;
     const CataloguePassReport report = RunCataloguePass(state, rebuild);
     EXPECT_EQ(report.Rounds, 2); // unpack everything, then file it again
     EXPECT_EQ(Listing(), kExpectedListing);
@@ -173,7 +173,7 @@ TEST_F(DroppedPackagesTest, LostListingIsRebuiltFromTheArchives) {
     ExpectSaneProgress(rebuild);
 
     // Now everything is listed: one round, nothing unpacked.
-    testing::RecordingHost settled;
+    support::RecordingHost settled;
     state.ProgressBase = 0.0;
     EXPECT_EQ(RunCataloguePass(state, settled).Rounds, 1);
     EXPECT_EQ(settled.CountPaints("Updating "), 0);
@@ -189,7 +189,7 @@ TEST_F(DroppedPackagesTest, LostListingIsRebuiltForARelativeLevelsFolder) {
     DropAll();
     RunCataloguePass(state, host);
     std::filesystem::remove(Levels(".listing"));
-    testing::RecordingHost rebuild;
+    support::RecordingHost rebuild;
     const CataloguePassReport report = RunCataloguePass(state, rebuild);
     std::filesystem::current_path(before);
     // Only the two files that are no packages stay; every archive was unpacked and filed again.
@@ -211,7 +211,7 @@ TEST_F(DroppedPackagesTest, ArchiveMissingFromTheCatalogueIsRestored) {
     std::filesystem::create_directories(Levels("MotS/old"));
     std::filesystem::rename(Levels("JK/2.Arena.rar"), Levels("MotS/old/2.Arena.rar"));
 
-    testing::RecordingHost again;
+    support::RecordingHost again;
     state.ProgressBase = 0.0;
     const CataloguePassReport report = RunCataloguePass(state, again);
     EXPECT_EQ(report.Rounds, 2);

@@ -7,8 +7,8 @@
 namespace gobshelf {
 namespace {
 
-using testing::BuildGob;
-using testing::EpisodeJk;
+using support::BuildGob;
+using support::EpisodeJk;
 
 const std::string kFixtures = std::string(GOBSHELF_FIXTURES_DIR) + "/gob/";
 

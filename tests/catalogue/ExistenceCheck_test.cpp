@@ -8,14 +8,14 @@ namespace gobshelf {
 namespace {
 
 TEST(ExistenceCheck, KeepsEntriesWhoseArchiveLiesAnywhereBelowTheLevelsFolder) {
-    testing::TempDir levels;
+    support::TempDir levels;
     levels.WriteFile("JK/1.Here.rar", "x");
     levels.WriteFile("elsewhere/deep/1.Moved.rar", "x");
     levels.WriteFile("JK/Mods/m.gob.rar", "x");
     levels.WriteFile("JK/loose.gob.rar", "x");       // not below a Mods folder
     levels.WriteFile("JK/1.Folder.rar/inside", "x"); // a folder of that name is no archive
 
-    testing::RecordingHost host;
+    support::RecordingHost host;
     const FolderTree tree = WalkTree(levels.Path(), host);
     const ExistingFiles files(tree);
     std::vector<PackageEntry> list = {{"1.Folder.rar", "", 1},

@@ -8,11 +8,11 @@
 namespace gobshelf {
 namespace {
 
-using testing::BuildGob;
-using testing::EpisodeJk;
+using support::BuildGob;
+using support::EpisodeJk;
 
 std::string Resources(std::vector<std::string> names) {
-    std::vector<testing::GobFileEntry> entries;
+    std::vector<support::GobFileEntry> entries;
     for (std::string& n : names)
         entries.push_back({std::move(n), "data"});
     return BuildGob(entries);
@@ -44,9 +44,9 @@ protected:
         game.WriteFile("jk/EPISODE/nojk.gob", Resources({"jkl\\x.jkl"}));
         game.WriteFile("jk/EPISODE/folder.gob/inside.gob", Package("In A Folder"));
     }
-    testing::TempDir game;
+    support::TempDir game;
     AppState state;
-    testing::RecordingHost host;
+    support::RecordingHost host;
 };
 
 TEST_F(GameIndexesTest, ResourceIndexHoldsEveryNameOfEveryContainerOnce) {

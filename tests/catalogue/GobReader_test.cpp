@@ -10,11 +10,11 @@
 namespace gobshelf {
 namespace {
 
-using testing::BuildGob;
-using testing::BuildGobAt;
-using testing::GobFileEntry;
-using testing::SetWord;
-using testing::TempDir;
+using support::BuildGob;
+using support::BuildGobAt;
+using support::GobFileEntry;
+using support::SetWord;
+using support::TempDir;
 
 const std::string kFixtures = std::string(GOBSHELF_FIXTURES_DIR) + "/gob/";
 

@@ -9,12 +9,12 @@
 namespace gobshelf {
 namespace {
 
-using testing::BuildGob;
-using testing::EpisodeJk;
-using testing::ReadFileBytes;
-using testing::RunTool;
-using testing::TempDir;
-using testing::ToolRun;
+using support::BuildGob;
+using support::EpisodeJk;
+using support::ReadFileBytes;
+using support::RunTool;
+using support::TempDir;
+using support::ToolRun;
 
 // Runs the built gobshelf-cli with args.
 ToolRun RunCli(const std::vector<std::string>& args) {

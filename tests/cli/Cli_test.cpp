@@ -9,13 +9,13 @@
 namespace gobshelf {
 namespace {
 
-using testing::BuildGob;
-using testing::EpisodeJk;
-using testing::ReadFileBytes;
-using testing::RunOptions;
-using testing::RunTool;
-using testing::TempDir;
-using testing::ToolRun;
+using support::BuildGob;
+using support::EpisodeJk;
+using support::ReadFileBytes;
+using support::RunOptions;
+using support::RunTool;
+using support::TempDir;
+using support::ToolRun;
 
 const std::string kFixtures = std::string(GOBSHELF_FIXTURES_DIR) + "/gob/";
 
@@ -59,7 +59,7 @@ TEST(Cli, GobRefusesWhatIsNoContainer) {
     TempDir dir;
     const std::string junk = kFixtures + "test-vfs-container-corrupt__res__junk.gob";
     std::string huge = BuildGob({{"a", "b"}});
-    testing::SetWord(huge, 12, 0x7FFFFFFF);
+    support::SetWord(huge, 12, 0x7FFFFFFF);
     for (const std::string& file :
          {junk, dir.Join("absent.gob"), dir.WriteFile("huge.gob", huge), dir.Path()}) {
         SCOPED_TRACE(file);

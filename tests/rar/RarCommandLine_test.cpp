@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 
-namespace gobshelf::testing {
+namespace gobshelf::support {
 namespace {
 
 // Every failure is one line on stderr, starting with the program's name.
@@ -91,4 +91,4 @@ TEST(RarCommandLine, StoredNames) {
 }
 
 } // namespace
-} // namespace gobshelf::testing
+} // namespace gobshelf::support

@@ -13,7 +13,7 @@
 #include <set>
 #include <zlib.h>
 
-namespace gobshelf::testing {
+namespace gobshelf::support {
 namespace {
 
 namespace fs = std::filesystem;
@@ -247,4 +247,4 @@ TEST(RarFixtures, ArchivesThatCannotBeChangedSafelyAreLeftAlone) {
 }
 
 } // namespace
-} // namespace gobshelf::testing
+} // namespace gobshelf::support

@@ -10,7 +10,7 @@
 
 #include <algorithm>
 
-namespace gobshelf::testing {
+namespace gobshelf::support {
 namespace {
 
 using rar::MemorySource;
@@ -86,4 +86,4 @@ TEST(RarFormat, UpdatePlanDropsWhatDescribesTheOldArchive) {
 }
 
 } // namespace
-} // namespace gobshelf::testing
+} // namespace gobshelf::support

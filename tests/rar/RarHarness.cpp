@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <unistd.h>
 
-namespace gobshelf::testing {
+namespace gobshelf::support {
 
 namespace fs = std::filesystem;
 
@@ -112,4 +112,4 @@ std::vector<ManifestEntry> Manifest() {
     return out;
 }
 
-} // namespace gobshelf::testing
+} // namespace gobshelf::support

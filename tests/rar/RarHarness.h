@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace gobshelf::testing {
+namespace gobshelf::support {
 
 // Runs the archiver under test with these arguments.
 ToolRun RunRar(const std::vector<std::string>& args, const RunOptions& options = {});
@@ -35,4 +35,4 @@ struct ManifestEntry {
 };
 std::vector<ManifestEntry> Manifest();
 
-} // namespace gobshelf::testing
+} // namespace gobshelf::support

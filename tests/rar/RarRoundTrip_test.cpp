@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <map>
 
-namespace gobshelf::testing {
+namespace gobshelf::support {
 namespace {
 
 namespace fs = std::filesystem;
@@ -111,4 +111,4 @@ TEST(RarRoundTrip, NameOutsideUtf8IsStoredAsWindows1252) {
 }
 
 } // namespace
-} // namespace gobshelf::testing
+} // namespace gobshelf::support

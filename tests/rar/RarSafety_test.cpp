@@ -11,7 +11,7 @@
 #include <fstream>
 #include <zlib.h>
 
-namespace gobshelf::testing {
+namespace gobshelf::support {
 namespace {
 
 namespace fs = std::filesystem;
@@ -146,4 +146,4 @@ TEST(RarSafety, AnArchiveIsNeverAddedToItself) {
 }
 
 } // namespace
-} // namespace gobshelf::testing
+} // namespace gobshelf::support

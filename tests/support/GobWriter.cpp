@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-namespace gobshelf::testing {
+namespace gobshelf::support {
 
 namespace {
 
@@ -58,4 +58,4 @@ std::string EpisodeJk(std::string_view title, std::string_view typeValue) {
     return s;
 }
 
-} // namespace gobshelf::testing
+} // namespace gobshelf::support

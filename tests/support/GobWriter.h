@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace gobshelf::testing {
+namespace gobshelf::support {
 
 struct GobFileEntry {
     std::string Name; // up to 128 bytes; a 128-byte name is stored without NUL
@@ -27,4 +27,4 @@ void SetWord(std::string& bytes, std::size_t at, std::uint32_t value);
 // An episode.jk: the quoted title line, a TYPE line, and one level line, CR LF line ends.
 std::string EpisodeJk(std::string_view title, std::string_view typeValue);
 
-} // namespace gobshelf::testing
+} // namespace gobshelf::support

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace gobshelf::testing {
+namespace gobshelf::support {
 
 struct PaintCall {
     double Fraction = 0;
@@ -59,4 +59,4 @@ public:
     std::function<void()> OnEvents;
 };
 
-} // namespace gobshelf::testing
+} // namespace gobshelf::support

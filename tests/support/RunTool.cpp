@@ -10,7 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace gobshelf::testing {
+namespace gobshelf::support {
 
 ToolRun RunTool(const std::vector<std::string>& argv, const RunOptions& options) {
     int out[2], err[2];
@@ -68,4 +68,4 @@ ToolRun RunTool(const std::vector<std::string>& argv, const RunOptions& options)
     return run;
 }
 
-} // namespace gobshelf::testing
+} // namespace gobshelf::support

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace gobshelf::testing {
+namespace gobshelf::support {
 
 struct ToolRun {
     int Code = -1; // the exit code, or -1 when the program did not end normally
@@ -24,4 +24,4 @@ struct RunOptions {
 // A program that cannot be started ends with 127 (126 when the working folder is missing).
 ToolRun RunTool(const std::vector<std::string>& argv, const RunOptions& options = {});
 
-} // namespace gobshelf::testing
+} // namespace gobshelf::support

@@ -6,7 +6,7 @@
 #include <iterator>
 #include <stdexcept>
 
-namespace gobshelf::testing {
+namespace gobshelf::support {
 
 TempDir::TempDir() {
     std::string tmpl = (std::filesystem::temp_directory_path() / "gobshelf-test-XXXXXX").string();
@@ -38,4 +38,4 @@ std::string ReadFileBytes(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-} // namespace gobshelf::testing
+} // namespace gobshelf::support

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace gobshelf::testing {
+namespace gobshelf::support {
 
 class TempDir {
 public:
@@ -25,4 +25,4 @@ private:
 
 std::string ReadFileBytes(const std::string& path);
 
-} // namespace gobshelf::testing
+} // namespace gobshelf::support

@@ -31,7 +31,7 @@ std::string Bytes(std::initializer_list<int> values) {
 
 // Runs the program; once its main window has been up for a few passes of the main loop,
 // hands it to whileOpen and closes it. Returns whether the window was seen.
-bool RunAndClose(const testing::TempDir& folder, const std::function<void(QWidget&)>& whileOpen) {
+bool RunAndClose(const support::TempDir& folder, const std::function<void(QWidget&)>& whileOpen) {
     int sightings = 0;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -65,7 +65,7 @@ private slots:
 };
 
 void ProgramTest::firstStartSavesTheSettingsAndLeavesNoMarker() {
-    testing::TempDir folder;
+    support::TempDir folder;
     bool markerWhileRunning = false;
     QRect outer;
     QSize client;
@@ -89,11 +89,11 @@ void ProgramTest::firstStartSavesTheSettingsAndLeavesNoMarker() {
         Bytes({PlacementToByte(outer.x(), screen.Width), PlacementToByte(outer.y(), screen.Height),
                PlacementToByte(outer.width(), screen.Width),
                PlacementToByte(outer.height(), screen.Height), 0, 0, 0, 0});
-    QCOMPARE(testing::ReadFileBytes(folder.Join(SettingsName())), expected);
+    QCOMPARE(support::ReadFileBytes(folder.Join(SettingsName())), expected);
 }
 
 void ProgramTest::opensAtTheSavedPlacementWithTheSavedPaths() {
-    testing::TempDir folder;
+    support::TempDir folder;
     const std::string saved =
         "/games/JK/JK.EXE\r\n\r\n/games/levels\r\n" + Bytes({16, 14, 160, 171, 0, 0, 0, 0});
     folder.WriteFile(SettingsName(), saved);
@@ -113,7 +113,7 @@ void ProgramTest::opensAtTheSavedPlacementWithTheSavedPaths() {
     QCOMPARE(outer, expected);
     QCOMPARE(fields, QStringList({"/games/JK/JK.EXE", "", "/games/levels"}));
     // Read and written back unchanged: the placement does not creep from run to run.
-    QCOMPARE(testing::ReadFileBytes(folder.Join(SettingsName())), saved);
+    QCOMPARE(support::ReadFileBytes(folder.Join(SettingsName())), saved);
     QVERIFY(!platform::FileExists(folder.Join("debug")));
 }
 
