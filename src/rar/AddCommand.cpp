@@ -106,6 +106,24 @@ private:
     CrcWriter writer_;
 };
 
+// Entries are copied unchanged only when they are sound: copied on, a damaged entry would sit
+// in an archive that looks freshly written. The entries being replaced need no check.
+void CheckKeptEntries(const std::string& archive, const WalkResult& walk, const std::string& folder,
+                      const std::vector<Input>& inputs) {
+    CheckConsumer consumer(
+        [&](const std::string& name) {
+            return std::any_of(inputs.begin(), inputs.end(),
+                               [&](const Input& in) { return SameEntryName(in.Name, name); });
+        },
+        true);
+    try {
+        ReadEntries(archive, walk, folder, consumer, [&] { consumer.Restart(); });
+    } catch (const Failure& failure) {
+        throw Failure(failure.Code(), "cannot add to " + archive + ": " + failure.what() +
+                                          "; the archive was left unchanged");
+    }
+}
+
 std::vector<Input> OpenInputs(const Options& options) {
     std::vector<Input> inputs;
     for (const std::string& path : options.Files) {
@@ -208,6 +226,8 @@ int RunAdd(const Options& options) {
     for (const Input& in : inputs)
         names.push_back(in.Name);
     const UpdatePlan plan = PlanUpdate(layout, old, names);
+
+    if (!plan.NeedsRebuild) CheckKeptEntries(archive, walk, folder, inputs);
 
     TempFile out(folder, archive);
     RarFormat format = layout.Format;

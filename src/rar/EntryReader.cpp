@@ -60,7 +60,39 @@ StoredData(const RarLayout* layout, const RarFileEntry* known, const MappedFile&
                                           static_cast<std::size_t>(known->UnpackedSize));
 }
 
+// A stored entry's data is the entry itself, so the header's size must be the size of the
+// data the archive holds for it. Nothing else could read such an entry rightly: the damage is
+// reported as it is, without trying another reader.
+void CheckStoredSize(const RarLayout& layout, const RarFileEntry& f, EntryConsumer& consumer) {
+    if (!f.Stored || f.Split || !f.SizeKnown || f.BlockIndex < 0) return;
+    const RarBlock& block = layout.Blocks[static_cast<std::size_t>(f.BlockIndex)];
+    const std::uint64_t held = block.End - block.DataStart;
+    if (held == f.UnpackedSize) return;
+    consumer.Abort();
+    throw Failure(ExitFatal, f.Name + " is damaged: its header gives its size as " +
+                                 std::to_string(f.UnpackedSize) + " bytes, but the archive holds " +
+                                 std::to_string(held) + " bytes of it");
+}
+
 } // namespace
+
+void EntryConsumer::Encrypted(const std::string& archive, const std::string&) {
+    throw Failure(ExitPassword, archive + " is password-protected; it cannot be extracted");
+}
+
+CheckConsumer::CheckConsumer(std::function<bool(const std::string&)> leaveOut, bool passEncrypted)
+    : leaveOut_(std::move(leaveOut)), passEncrypted_(passEncrypted) {}
+
+bool CheckConsumer::Begin(const EntryInfo& info) {
+    if (leaveOut_ && leaveOut_(info.Name)) return false;
+    ++entries_;
+    writer_ = CrcWriter(nullptr);
+    return true;
+}
+
+void CheckConsumer::Encrypted(const std::string& archive, const std::string& name) {
+    if (!passEncrypted_) EntryConsumer::Encrypted(archive, name);
+}
 
 void ReadWithLibarchive(const std::string& archivePath, const RarLayout* layout,
                         EntryConsumer& consumer) {
@@ -101,9 +133,10 @@ void ReadWithLibarchive(const std::string& archivePath, const RarLayout* layout,
         } else if (const char* plain = archive_entry_pathname(entry)) {
             info.Name = plain;
         }
-        if (archive_entry_is_encrypted(entry) || (known && known->Encrypted))
-            throw Failure(ExitPassword,
-                          archivePath + " is password-protected; it cannot be extracted");
+        if (archive_entry_is_encrypted(entry) || (known && known->Encrypted)) {
+            consumer.Encrypted(archivePath, info.Name);
+            continue;
+        }
 
         const auto type = archive_entry_filetype(entry);
         if (type == AE_IFDIR || (known && known->IsFolder)) continue;
@@ -120,15 +153,18 @@ void ReadWithLibarchive(const std::string& archivePath, const RarLayout* layout,
         }
         if (archive_entry_size_is_set(entry))
             info.Size = static_cast<std::uint64_t>(archive_entry_size(entry));
-        if (known) {
-            if (known->SizeKnown && info.Size && *info.Size != known->UnpackedSize)
-                throw ReadFailure(ExitFatal, "cannot read " + archivePath +
-                                                 ": its entries do not match their headers");
-            info.ExpectedCrc = known->Crc;
-        }
+        if (known) info.ExpectedCrc = known->Crc;
         if (archive_entry_mtime_is_set(entry)) info.ModifiedTime = archive_entry_mtime(entry);
 
         if (!consumer.Begin(info)) continue;
+        if (known) {
+            CheckStoredSize(*layout, *known, consumer);
+            if (known->SizeKnown && info.Size && *info.Size != known->UnpackedSize) {
+                consumer.Abort();
+                throw ReadFailure(ExitFatal, "cannot read " + archivePath +
+                                                 ": its entries do not match their headers");
+            }
+        }
         // A stored entry's data is its bytes in the archive: handed over straight from the
         // mapping, checked against the header's CRC here. (libarchive would compute that CRC
         // as well, and then not compare it for RAR 5.)
@@ -255,13 +291,21 @@ void ReadWithUnar(const std::string& archivePath, const RarLayout* layout,
         info.Size = input.Size();
         info.ModifiedTime = input.ModifiedTime();
         if (layout) {
+            // The entry this file came from: one of its name and size; else, as unar writes
+            // a name that occurs twice over the earlier file, the last of its name, whose
+            // header's size and CRC the file must then match.
+            std::optional<std::size_t> match;
             for (std::size_t i = 0; i < layout->Files.size(); ++i) {
                 const RarFileEntry& f = layout->Files[i];
-                if (!used[i] && f.Name == name && !f.IsFolder && f.UnpackedSize == input.Size()) {
-                    used[i] = true;
-                    info.ExpectedCrc = f.Crc;
-                    break;
-                }
+                if (used[i] || f.Name != name || f.IsFolder) continue;
+                match = i;
+                if (f.UnpackedSize == input.Size()) break;
+            }
+            if (match) {
+                const RarFileEntry& f = layout->Files[*match];
+                used[*match] = true;
+                if (f.SizeKnown) info.Size = f.UnpackedSize;
+                info.ExpectedCrc = f.Crc;
             }
         }
         if (!consumer.Begin(info)) continue;

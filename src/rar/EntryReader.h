@@ -3,6 +3,7 @@
 // Every entry whose header carries a CRC is checked against it here, whatever read it.
 #pragma once
 
+#include "rar/CrcWriter.h"
 #include "rar/RarLayout.h"
 
 #include <cstdint>
@@ -33,10 +34,44 @@ public:
     virtual void Abort() noexcept = 0;
     // An entry that is not read (a link): the consumer may tell the player.
     virtual void Skipped(const std::string& name, const std::string& why) = 0;
+    // A password-protected entry, which cannot be read: Failure(ExitPassword) unless the
+    // consumer can do without it.
+    virtual void Encrypted(const std::string& archive, const std::string& name);
+};
+
+// Reads entries only to check them against their headers (size and CRC); the reader throws
+// on the first that does not match.
+class CheckConsumer : public EntryConsumer {
+public:
+    // Entries for which leaveOut(name) holds are not read. With passEncrypted, password-
+    // protected entries, which cannot be checked, are passed over instead of refused.
+    explicit CheckConsumer(std::function<bool(const std::string&)> leaveOut = {},
+                           bool passEncrypted = false);
+
+    bool Begin(const EntryInfo& info) override;
+    void Data(const void* data, std::size_t n) override { writer_.Put(data, n); }
+    std::uint32_t FinishData() override { return writer_.Finish(); }
+    std::uint64_t Count() const override { return writer_.Count(); }
+    void Commit() override {}
+    void Abort() noexcept override {}
+    void Skipped(const std::string&, const std::string&) override {}
+    void Encrypted(const std::string& archive, const std::string& name) override;
+
+    // Forgets what was read (another reader starts over).
+    void Restart() { entries_ = 0; }
+    // The entries checked.
+    int Entries() const { return entries_; }
+
+private:
+    std::function<bool(const std::string&)> leaveOut_;
+    bool passEncrypted_;
+    CrcWriter writer_;
+    int entries_ = 0;
 };
 
 // The regular file entries in archive order. ReadFailure when libarchive cannot read the
-// archive or an entry fails its check; Failure for errors of the consumer. layout (from
+// archive or an entry fails its check; Failure for errors of the consumer and for a stored
+// entry whose header's size is not the size of the data the archive holds for it. layout (from
 // WalkArchive) supplies the names and CRCs; null when the headers could not be walked.
 void ReadWithLibarchive(const std::string& archive, const RarLayout* layout,
                         EntryConsumer& consumer);

@@ -116,27 +116,6 @@ private:
     int code_ = ExitSuccess;
 };
 
-class TestConsumer : public EntryConsumer {
-public:
-    bool Begin(const EntryInfo&) override {
-        ++entries_;
-        writer_ = CrcWriter(nullptr);
-        return true;
-    }
-    void Data(const void* data, std::size_t n) override { writer_.Put(data, n); }
-    std::uint32_t FinishData() override { return writer_.Finish(); }
-    std::uint64_t Count() const override { return writer_.Count(); }
-    void Commit() override {}
-    void Abort() noexcept override {}
-    void Skipped(const std::string&, const std::string&) override {}
-    void Restart() { entries_ = 0; }
-    int Entries() const { return entries_; }
-
-private:
-    CrcWriter writer_;
-    int entries_ = 0;
-};
-
 } // namespace
 
 std::optional<std::string> FlatName(const std::string& storedName) {
@@ -164,7 +143,7 @@ int RunExtract(const Options& options, bool testOnly) {
                           " is part of a multi-volume archive; only single archives can be read");
 
     if (testOnly) {
-        TestConsumer consumer;
+        CheckConsumer consumer;
         std::error_code ec;
         auto temp = std::filesystem::temp_directory_path(ec).string();
         if (ec) temp = "/tmp";
