@@ -22,7 +22,7 @@ bool ClassifyOne(const std::string& file, std::ostream& out, std::ostream& err) 
         problem = reader.ErrorText();
     if (!problem.empty()) {
         WriteFields(out, {file, "-", "-", "-", "-", "-"});
-        ReportError(err, file + ": " + problem);
+        ReportError(err, EscapeField(file) + ": " + problem);
         return false;
     }
 
@@ -65,6 +65,9 @@ const CliCommand kClassifyCommand{
     "no group). ARCHIVENAME is the archive the package is stored in, relative to the game's\n"
     "folder (Mods\\FILENAME.rar for a mod). EPISODENAME is the title without its quotes, or the\n"
     "file name for a mod. Titles are printed as the bytes stored in the package.\n"
+    "Control characters in names and titles are shown as \\xHH (ESC as \\x1b, a line feed as\n"
+    "\\x0a, a tab as \\x09), and a backslash followed by x and two hex digits as \\x5c, so each\n"
+    "entry keeps to one line; every other byte is printed as stored.\n"
     "\n"
     "A file that is no package (another extension, unreadable or damaged) gets \"-\" in the five\n"
     "fields after FILE, and one line on standard error says why.\n"

@@ -1,5 +1,6 @@
 #include "catalogue/GobReader.h"
 #include "cli/Cli.h"
+#include "cli/CliOutput.h"
 
 #include <sstream>
 
@@ -15,16 +16,13 @@ int RunGob(const std::vector<std::string>& operands, std::ostream& out, std::ost
     const std::string& file = operands[0];
     GobReader reader;
     if (!reader.Open(file)) {
-        ReportError(err, file + ": " + reader.ErrorText());
+        ReportError(err, EscapeField(file) + ": " + reader.ErrorText());
         return kExitError;
     }
     // Built whole first, so a container that lists nothing useful prints nothing half-way.
     std::ostringstream listing;
-    for (const GobEntry& e : reader.Entries()) {
-        listing << e.Offset << '\t' << e.Length << '\t';
-        WriteBytes(listing, e.Name);
-        listing << '\n';
-    }
+    for (const GobEntry& e : reader.Entries())
+        WriteFields(listing, {std::to_string(e.Offset), std::to_string(e.Length), e.Name});
     WriteBytes(out, listing.str());
     return kExitOk;
 }
@@ -40,6 +38,9 @@ const CliCommand kGobCommand{
     "  OFFSET<TAB>LENGTH<TAB>NAME\n"
     "OFFSET and LENGTH are decimal byte counts; NAME is the entry's name as stored, up to its\n"
     "first NUL byte.\n"
+    "Control characters in names and titles are shown as \\xHH (ESC as \\x1b, a line feed as\n"
+    "\\x0a, a tab as \\x09), and a backslash followed by x and two hex digits as \\x5c, so each\n"
+    "entry keeps to one line; every other byte is printed as stored.\n"
     "\n"
     "Exit status: 0 when listed; 2 when FILE is not a readable container (one line on\n"
     "standard error says why, nothing is printed on standard output) or the arguments are wrong.\n",

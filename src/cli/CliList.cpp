@@ -43,6 +43,9 @@ const CliCommand kListCommand{
     "GAME is JK or MotS; KIND is mod, single, multi or none; ARCHIVENAME is the archive's path\n"
     "below DIR/JK or DIR/MotS, with backslashes as stored. Lines of the file that cannot be read\n"
     "are left out. Nothing is written. A folder without .listing lists nothing.\n"
+    "Control characters in names and titles are shown as \\xHH (ESC as \\x1b, a line feed as\n"
+    "\\x0a, a tab as \\x09), and a backslash followed by x and two hex digits as \\x5c, so each\n"
+    "entry keeps to one line; every other byte is printed as stored.\n"
     "\n"
     "Exit status: 0, or 2 when DIR is missing or .listing cannot be read.\n",
     RunList,

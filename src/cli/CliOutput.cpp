@@ -20,11 +20,50 @@ std::string_view KindName(LevelKind kind) {
     return "none";
 }
 
+namespace {
+
+bool IsHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+void AppendEscaped(std::string& out, unsigned char byte) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    out += "\\x";
+    out += kHex[byte >> 4];
+    out += kHex[byte & 0x0F];
+}
+
+} // namespace
+
+std::string EscapeField(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        const bool c1 = c == 0xC2 && i + 1 < bytes.size() &&
+                        static_cast<unsigned char>(bytes[i + 1]) >= 0x80 &&
+                        static_cast<unsigned char>(bytes[i + 1]) < 0xA0;
+        const bool readsAsEscape = c == '\\' && i + 3 < bytes.size() && bytes[i + 1] == 'x' &&
+                                   IsHexDigit(bytes[i + 2]) && IsHexDigit(bytes[i + 3]);
+        if (c < 0x20 || c == 0x7F || readsAsEscape) {
+            AppendEscaped(out, c);
+        } else if (c1) {
+            AppendEscaped(out, c);
+            AppendEscaped(out, static_cast<unsigned char>(bytes[++i]));
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
 void WriteFields(std::ostream& out, std::initializer_list<std::string_view> fields) {
     std::string line;
+    bool first = true;
     for (std::string_view field : fields) {
-        if (!line.empty()) line += '\t';
-        line += field;
+        if (!first) line += '\t';
+        first = false;
+        line += EscapeField(field);
     }
     line += '\n';
     WriteBytes(out, line);

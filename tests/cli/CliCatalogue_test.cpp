@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace gobshelf {
@@ -66,6 +67,40 @@ TEST(CliCatalogue, RefreshFilesDroppedPackagesAndListShowsTheCatalogue) {
     EXPECT_EQ(r.Code, 0) << r.Err;
     EXPECT_EQ(r.Out, kCatalogue);
     EXPECT_EQ(r.Err, "");
+}
+
+// Titles and file names from packages keep every command's output at one line per entry;
+// the files themselves keep their bytes.
+TEST(CliCatalogue, ControlCharactersInTitlesAndNamesAreShownEscaped) {
+    TempDir dir;
+    const std::string levels = dir.Join("levels");
+    std::filesystem::create_directories(levels);
+    const std::string title = "Red\x1b[31m\x07Sith\tArena";
+    const std::string shownTitle = "Red\\x1b[31m\\x07Sith\\x09Arena";
+    const std::string package = BuildGob({{"episode.jk", EpisodeJk(title, "2")}});
+    dir.WriteFile("levels/arena.gob", package);
+    const std::string odd = dir.WriteFile("odd\nname.gob", package);
+    const std::string jk = dir.WriteFile("game/JK.EXE", "MZ");
+    dir.WriteFile("game/episode/new\nline.gob", package);
+
+    const std::string catalogueLine =
+        "JK\tmulti\t2.Red__31m_Sith_Arena.rar\t" + shownTitle + "\t2\n";
+    const std::string notes = dir.WriteFile("notes\x1b\n.txt", "notes");
+    ToolRun r = RunCli({"classify", odd, notes});
+    EXPECT_EQ(r.Code, 1) << r.Err;
+    EXPECT_EQ(r.Out, dir.Join("odd\\x0aname.gob") + "\tJK\t2\tmulti\t2.Red__31m_Sith_Arena.rar\t" +
+                         shownTitle + "\n" + dir.Join("notes\\x1b\\x0a.txt") + "\t-\t-\t-\t-\t-\n");
+    EXPECT_EQ(r.Err.find(dir.Join("notes\\x1b\\x0a.txt: ")), r.Err.find(' ') + 1) << r.Err;
+    EXPECT_EQ(std::count(r.Err.begin(), r.Err.end(), '\n'), 1) << r.Err;
+
+    r = RunCli({"refresh", "--levels", levels, "--jk", jk});
+    EXPECT_EQ(r.Code, 0) << r.Err;
+    EXPECT_EQ(r.Out, catalogueLine + "INSTALLED\tJK\tnew\\x0aline.gob\t" + shownTitle + "\n");
+
+    r = RunCli({"list", "--levels", levels});
+    EXPECT_EQ(r.Code, 0) << r.Err;
+    EXPECT_EQ(r.Out, catalogueLine);
+    EXPECT_NE(ReadFileBytes(levels + "/.listing").find(title), std::string::npos);
 }
 
 // The packages are filed, but the catalogue could not be saved: not a success.

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <string>
 
 namespace gobshelf {
 namespace {
@@ -160,6 +162,64 @@ TEST(Cli, HelpAndWrongArguments) {
     const std::string help = RunCli({"--help"}).Out;
     EXPECT_NE(help.find("\n  gob "), std::string::npos);
     EXPECT_NE(help.find("\n  classify "), std::string::npos);
+}
+
+// Reads output written with \xHH forms back into bytes: every \xHH is one byte, every other
+// character itself.
+std::string Unescape(std::string_view shown) {
+    std::string out;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        if (shown.substr(i, 2) == "\\x" && i + 3 < shown.size() &&
+            std::isxdigit(static_cast<unsigned char>(shown[i + 2])) &&
+            std::isxdigit(static_cast<unsigned char>(shown[i + 3]))) {
+            out += static_cast<char>(std::stoi(std::string(shown.substr(i + 2, 2)), nullptr, 16));
+            i += 3;
+        } else {
+            out += shown[i];
+        }
+    }
+    return out;
+}
+
+TEST(Cli, ControlCharactersInNamesAreShownEscapedOneLinePerEntry) {
+    const struct {
+        std::string name, shown;
+    } cases[] = {
+        {"plain.jkl", "plain.jkl"},
+        {"Mods\\x.rar", "Mods\\x.rar"},
+        {"jkl\\caf\xE9.jkl", "jkl\\caf\xE9.jkl"}, // Windows-1252 bytes stay
+        {"caf\xC3\xA9.jkl", "caf\xC3\xA9.jkl"},   // and so does UTF-8
+        {"red\x1b[31mtext", "red\\x1b[31mtext"},
+        {"bell\x07", "bell\\x07"},
+        {"two\r\nlines", "two\\x0d\\x0alines"},
+        {"tab\there", "tab\\x09here"},
+        {"del\x7f", "del\\x7f"},
+        {"c1 \xC2\x9B"
+         "2J",
+         "c1 \\xc2\\x9b2J"},
+        {"looks\\x1b", "looks\\x5cx1b"}, // a backslash that would read as an escape
+        {"looks\\x1Bxx", "looks\\x5cx1Bxx"},
+        {"\\x1", "\\x1"},
+        {"\\xg0", "\\xg0"},
+        {"\\\x1b", "\\\\x1b"},
+        {"end\\", "end\\"},
+    };
+    std::vector<support::GobFileEntry> entries;
+    for (const auto& c : cases)
+        entries.push_back({c.name, ""});
+    TempDir dir;
+    const ToolRun r = RunCli({"gob", dir.WriteFile("x.gob", BuildGob(entries))});
+    ASSERT_EQ(r.Code, 0) << r.Err;
+    ASSERT_EQ(LineCount(r.Out), std::size(cases)) << r.Out;
+    std::size_t start = 0;
+    for (const auto& c : cases) {
+        const std::size_t end = r.Out.find('\n', start);
+        const std::string line = r.Out.substr(start, end - start);
+        start = end + 1;
+        const std::string shown = line.substr(line.find('\t', line.find('\t') + 1) + 1);
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(Unescape(shown), c.name) << shown;
+    }
 }
 
 TEST(Cli, DoubleDashEndsOptions) {
