@@ -27,8 +27,9 @@ bool IsTerminal(std::FILE* file) {
 
 TerminalHost::TerminalHost() : TerminalHost(stderr, IsTerminal(stderr)) {}
 
-TerminalHost::TerminalHost(std::FILE* out, bool showProgress, int columns)
-    : out_(out), showProgress_(showProgress), columns_(columns) {}
+TerminalHost::TerminalHost(std::FILE* out, bool showProgress, int columns, SteadyClock clock)
+    : out_(out), showProgress_(showProgress), columns_(columns),
+      redraw_(kRedrawInterval, std::move(clock)) {}
 
 // A program that ends (or throws) with the bar open leaves a clean line behind.
 TerminalHost::~TerminalHost() {
@@ -54,15 +55,21 @@ void TerminalHost::PaintProgress(double fraction, int red, int green, int blue,
                                  const std::string& caption) {
     if (!progress_.IsShown()) return;
     progress_.PaintProgress(fraction, red, green, blue, caption);
-    Draw();
+    if (redraw_.Change()) Draw();
 }
 
 void TerminalHost::HideLoading() {
+    if (redraw_.Pending()) Draw();
     progress_.HideLoading();
     Clear();
 }
 
+void TerminalHost::ProcessPendingEvents() {
+    if (redraw_.Pending() && redraw_.Due()) Draw();
+}
+
 void TerminalHost::ShowMessage(const std::string& text, const std::string& title) {
+    if (redraw_.Pending()) Draw();
     Clear();
     std::fprintf(out_, "%s: %s\n", TerminalLineText(title).c_str(), TerminalLineText(text).c_str());
     if (progress_.IsShown()) Draw();
@@ -70,6 +77,7 @@ void TerminalHost::ShowMessage(const std::string& text, const std::string& title
 }
 
 void TerminalHost::Draw() {
+    redraw_.Shown();
     if (!showProgress_ || !progress_.IsShown()) return;
     const double fraction = static_cast<double>(progress_.BarEnd()) / ProgressDisplay::Width;
     std::string line = RenderProgressLine(fraction, progress_.Caption(), Columns());

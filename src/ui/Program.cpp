@@ -10,6 +10,8 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <cstdlib>
+#include <string_view>
 
 namespace gobshelf::ui {
 
@@ -33,6 +35,12 @@ bool AnyWindowOpen() {
         const Qt::WindowType type = w->windowType();
         return w->isVisible() && type != Qt::ToolTip && type != Qt::Popup;
     });
+}
+
+// Set for timing the start: the program ends as soon as its main window has been shown.
+bool QuitAfterStartup() {
+    const char* value = std::getenv(kQuitAfterStartupVariable);
+    return value && *value && std::string_view(value) != "0";
 }
 
 void RunMainLoop(AppState& state, MainWindow& frm1) {
@@ -100,7 +108,7 @@ int RunProgram(const std::string& programFolder, const std::string& userDataFold
         if (placed && OuterPlacement(frm1) != state.MainPlacement)
             ApplyPlacement(frm1, state.MainPlacement);
 
-        RunMainLoop(state, frm1);
+        if (!QuitAfterStartup()) RunMainLoop(state, frm1);
         ShutDown(state, host, marker, CurrentScreenSize());
         host.SetMainWindow(nullptr);
     }

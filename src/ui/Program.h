@@ -10,6 +10,11 @@ class QWidget;
 
 namespace gobshelf::ui {
 
+// When this environment variable is set (to anything but "" or "0"), RunProgram shuts down as
+// soon as startup has shown the main window, without entering the main loop: for timing the
+// start from outside (scripts/startup-folders).
+inline constexpr char kQuitAfterStartupVariable[] = "GOBSHELF_QUIT_AFTER_STARTUP";
+
 // Runs the whole program over this program folder (user data folder for a read-only one)
 // and returns its exit code. A QApplication must exist.
 int RunProgram(const std::string& programFolder, const std::string& userDataFolder);

@@ -17,7 +17,8 @@ QString DisplayText(const std::string& s) {
 
 } // namespace
 
-QtHost::QtHost() = default;
+QtHost::QtHost(SteadyClock clock)
+    : repaint_(kRepaintInterval, clock), events_(kEventsInterval, clock) {}
 QtHost::~QtHost() = default;
 
 void QtHost::ShowLoading(double start) {
@@ -27,7 +28,8 @@ void QtHost::ShowLoading(double start) {
     loadingForm_->CentreOnScreen();
     loadingForm_->show();
     loadingForm_->RepaintNow();
-    ProcessPendingEvents();
+    repaint_.Shown();
+    ProcessEventsNow();
 }
 
 void QtHost::PaintProgress(double fraction, int red, int green, int blue,
@@ -35,11 +37,12 @@ void QtHost::PaintProgress(double fraction, int red, int green, int blue,
     if (!progress_.IsShown()) return;
     progress_.PaintProgress(fraction, red, green, blue, caption);
     // Long work calls this between steps without returning to the event loop, so the bar is
-    // painted at once rather than scheduled.
-    loadingForm_->RepaintNow();
+    // painted here rather than scheduled.
+    if (repaint_.Change()) loadingForm_->RepaintNow();
 }
 
 void QtHost::HideLoading() {
+    ShowHeldPaint();
     progress_.HideLoading();
     if (loadingForm_) {
         loadingForm_->hide();
@@ -48,10 +51,25 @@ void QtHost::HideLoading() {
 }
 
 void QtHost::ProcessPendingEvents() {
+    if (!events_.Due()) return;
+    // A paint held back while the work waits (on the archiver, say) is shown meanwhile.
+    if (repaint_.Due()) ShowHeldPaint();
+    ProcessEventsNow();
+}
+
+void QtHost::ShowHeldPaint() {
+    if (!loadingForm_ || !repaint_.Pending()) return;
+    loadingForm_->RepaintNow();
+    repaint_.Shown();
+}
+
+void QtHost::ProcessEventsNow() {
     QCoreApplication::processEvents();
+    events_.Shown();
 }
 
 void QtHost::ShowMessage(const std::string& text, const std::string& title) {
+    ShowHeldPaint();
     QMessageBox box(QMessageBox::Information, DisplayText(title), DisplayText(text),
                     QMessageBox::Ok, mainWindow_);
     box.exec();

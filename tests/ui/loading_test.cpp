@@ -1,4 +1,5 @@
 #include "core/ProgressDisplay.h"
+#include "support/FakeClock.h"
 #include "ui/QtHost.h"
 
 #include <QApplication>
@@ -32,6 +33,34 @@ QRgb AsQRgb(Rgb p) {
     return qRgb(p.Red, p.Green, p.Blue);
 }
 
+// Notes, in order, the repaints and the hiding of the loading window's drawing area, and the
+// message boxes shown.
+class DrawLog : public QObject {
+public:
+    explicit DrawLog(QWidget* area) { area->installEventFilter(this); }
+    QStringList Events;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) Events << QStringLiteral("paint");
+        if (event->type() == QEvent::Hide) Events << QStringLiteral("hide");
+        return false;
+    }
+};
+
+// Counts the events posted to it that were delivered.
+class EventCounter : public QObject {
+public:
+    int Delivered = 0;
+
+protected:
+    bool event(QEvent* e) override {
+        if (e->type() != QEvent::User) return QObject::event(e);
+        ++Delivered;
+        return true;
+    }
+};
+
 } // namespace
 
 class LoadingTest : public QObject {
@@ -40,6 +69,7 @@ private slots:
     void showsTheCoreImageWithTheCaptionCentredOnScreen();
     void hideClosesTheWindowAndTheNextShowStartsBlank();
     void messageHasOneOkButtonAndDecodedText();
+    void paintsAndEventsAtDisplayRateWithTheLastStateShownBeforeHideAndMessage();
 };
 
 void LoadingTest::showsTheCoreImageWithTheCaptionCentredOnScreen() {
@@ -128,6 +158,60 @@ void LoadingTest::messageHasOneOkButtonAndDecodedText() {
     QCOMPARE(seenTitle, QStringLiteral("WHY!?"));
     QCOMPARE(seenText, QString::fromUtf8("Mus\xC3\xA9") + QStringLiteral("e.gob"));
     QCOMPARE(buttons, 1);
+}
+
+void LoadingTest::paintsAndEventsAtDisplayRateWithTheLastStateShownBeforeHideAndMessage() {
+    using namespace std::chrono_literals;
+    gobshelf::support::FakeClock clock;
+    QtHost host(clock.Function());
+    host.ShowLoading(0);
+    QWidget* form = VisibleLoadingForm();
+    QVERIFY(form != nullptr);
+    DrawLog log(form->findChild<QWidget*>(QStringLiteral("picture")));
+    EventCounter counter;
+
+    // A thousand steps within one interval: nothing drawn, events processed not at all.
+    for (int i = 0; i < 1000; ++i) {
+        host.PaintProgress(i / 2000.0, 255, 0, 0, "step");
+        QCoreApplication::postEvent(&counter, new QEvent(QEvent::User));
+        host.ProcessPendingEvents();
+    }
+    QCOMPARE(log.Events, QStringList());
+    QCOMPARE(counter.Delivered, 0);
+
+    // Past the events' interval: pending events run once; the paint waits for its own.
+    clock.Advance(QtHost::kEventsInterval);
+    for (int i = 0; i < 100; ++i)
+        host.ProcessPendingEvents();
+    QCOMPARE(counter.Delivered, 1000);
+    QCOMPARE(log.Events, QStringList());
+
+    // Past the repaint interval: the next paint is drawn at once, the following held.
+    clock.Advance(QtHost::kRepaintInterval);
+    for (int i = 0; i < 100; ++i)
+        host.PaintProgress(0.6, 0, 255, 0, "more");
+    QCOMPARE(log.Events, QStringList({"paint"}));
+
+    // The last paint is drawn before the message box appears.
+    QStringList beforeMessage;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) return;
+        poll.stop();
+        beforeMessage = log.Events;
+        box->button(QMessageBox::Ok)->click();
+    });
+    poll.start(10);
+    host.ShowMessage("Left a file", "WHY!?");
+    QCOMPARE(beforeMessage, QStringList({"paint", "paint"}));
+
+    // And before the window hides.
+    log.Events.clear();
+    host.PaintProgress(1.0, 0, 0, 255, "Done");
+    QCOMPARE(log.Events, QStringList());
+    host.HideLoading();
+    QCOMPARE(log.Events, QStringList({"paint", "hide"}));
 }
 
 QTEST_MAIN(LoadingTest)

@@ -62,6 +62,7 @@ class ProgramTest : public QObject {
 private slots:
     void firstStartSavesTheSettingsAndLeavesNoMarker();
     void opensAtTheSavedPlacementWithTheSavedPaths();
+    void quitsOnceStartedWhenAskedForTiming();
 };
 
 void ProgramTest::firstStartSavesTheSettingsAndLeavesNoMarker() {
@@ -114,6 +115,26 @@ void ProgramTest::opensAtTheSavedPlacementWithTheSavedPaths() {
     QCOMPARE(fields, QStringList({"/games/JK/JK.EXE", "", "/games/levels"}));
     // Read and written back unchanged: the placement does not creep from run to run.
     QCOMPARE(support::ReadFileBytes(folder.Join(SettingsName())), saved);
+    QVERIFY(!platform::FileExists(folder.Join("debug")));
+}
+
+void ProgramTest::quitsOnceStartedWhenAskedForTiming() {
+    support::TempDir folder;
+    bool mainWindowShown = false;
+    QTimer poll; // never needed to close anything: it only watches
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            mainWindowShown =
+                mainWindowShown || (w->objectName() == QLatin1String("frm1") && w->isVisible());
+    });
+    poll.start(0);
+    qputenv(ui::kQuitAfterStartupVariable, "1");
+    const int code = ui::RunProgram(folder.Path(), folder.Join("user"));
+    qunsetenv(ui::kQuitAfterStartupVariable);
+    QCOMPARE(code, 0);
+    QVERIFY(mainWindowShown);
+    // Shut down as usual: settings written, marker gone.
+    QVERIFY(platform::FileExists(folder.Join(SettingsName())));
     QVERIFY(!platform::FileExists(folder.Join("debug")));
 }
 
