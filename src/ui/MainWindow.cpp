@@ -201,10 +201,17 @@ void MainWindow::LayOutMainWindow() {
     }
 }
 
+std::optional<SelectedNode> MainWindow::SelectedPackageNode() const {
+    return SelectedNodeOf(ui_->PackageList);
+}
+std::optional<SelectedNode> MainWindow::SelectedEpisodeNode() const {
+    return SelectedNodeOf(ui_->EpisodeList);
+}
+
 void MainWindow::UpdateMainWindowState() {
     MainWindowInputs inputs;
-    inputs.Package = SelectedNodeOf(ui_->PackageList);
-    inputs.Episode = SelectedNodeOf(ui_->EpisodeList);
+    inputs.Package = SelectedPackageNode();
+    inputs.Episode = SelectedEpisodeNode();
     CheckMainWindowPaths(state_, inputs);
     MainWindowControls next = controls_;
     gobshelf::UpdateMainWindowState(next, state_, state_, inputs);
@@ -319,6 +326,8 @@ void MainWindow::PackageFilter_Change() {
 
 void MainWindow::ApplyPackageFilter() {
     const std::string filter = ui_->PackageFilter->text().toStdString();
+    // Taken first: the tree drops a row from the selection as the row is hidden.
+    QTreeWidgetItem* selected = SelectedItem(ui_->PackageList);
     for (QTreeWidgetItem* item : packageNodes_) {
         if (!item->parent() || !item->parent()->parent()) continue; // roots and categories
         bool shown = true;
@@ -330,9 +339,7 @@ void MainWindow::ApplyPackageFilter() {
         if (item->isHidden() == shown) item->setHidden(!shown);
     }
     // A package the filter hides cannot stay chosen: its category takes the selection.
-    if (QTreeWidgetItem* selected = SelectedItem(ui_->PackageList);
-        selected && selected->isHidden())
-        ui_->PackageList->setCurrentItem(selected->parent());
+    if (selected && selected->isHidden()) ui_->PackageList->setCurrentItem(selected->parent());
 }
 
 } // namespace gobshelf::ui

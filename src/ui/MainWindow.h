@@ -11,6 +11,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QTimer;
@@ -44,6 +45,11 @@ public:
     // for the size in MainPlacement, then sets their states from the selections and paths.
     void LayOutMainWindow();
     void UpdateMainWindowState();
+
+    // The node selected in each tree with its parent's key, as the handlers decode it; none
+    // when the tree has no selection.
+    std::optional<SelectedNode> SelectedPackageNode() const;
+    std::optional<SelectedNode> SelectedEpisodeNode() const;
 
     // Replaces the file and folder dialogs and the Retry/Cancel message; null restores the
     // real ones. The window does not own them.

@@ -29,6 +29,7 @@ std::string QtPathDialogs::OpenFile(const OpenFileRequest& request) {
         filters << FromLocal(f.Name) + QStringLiteral(" (") + pattern + QLatin1Char(')');
     }
     dialog.setNameFilters(filters);
+    dialog.setOption(QFileDialog::HideNameFilterDetails); // the list shows the names alone
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(request.FileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     if (!request.StartPath.empty()) dialog.selectFile(FromLocal(request.StartPath));
