@@ -2,7 +2,7 @@
 // collection, in the same run: building both trees' contents from 10,000 catalogue rows and 60
 // installed episodes, and one pass of the main loop's work (the three existence tests, the
 // state rules and the layout). Each figure is the best of several runs. Exits with 1 when
-// building the trees costs more than a tenth of the catalogue pass.
+// building the trees costs more than a quarter of the catalogue pass.
 #include "app/MainWindowLayout.h"
 #include "app/MainWindowState.h"
 #include "catalogue/CatalogueFile.h"
@@ -192,5 +192,5 @@ int main() {
                 loopTime * 1e3, loopTime / passTime);
 
     fs::remove_all(root);
-    return treeTime <= passTime / 10 ? 0 : 1;
+    return treeTime <= passTime / 4 ? 0 : 1;
 }

@@ -30,6 +30,7 @@ enum class MainControl {
     EpMax,
 };
 inline constexpr std::size_t kMainControlCount = 18;
+static_assert(static_cast<std::size_t>(MainControl::EpMax) + 1 == kMainControlCount);
 
 // Pixels inside the window. Values may be fractional (half the window's width is not rounded);
 // the window rounds them when it places its controls.
