@@ -2,16 +2,28 @@
 // the install and uninstall buttons and the launch buttons. Its controls come from frm1.ui.
 #pragma once
 
+#include "app/MainWindowLayout.h"
+#include "app/MainWindowState.h"
 #include "core/AppState.h"
+#include "core/Host.h"
 
 #include <QWidget>
 
+#include <array>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class QTimer;
+class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace Ui {
 class frm1;
+}
+
+namespace gobshelf {
+class PathDialogs;
 }
 
 namespace gobshelf::ui {
@@ -19,30 +31,66 @@ namespace gobshelf::ui {
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit MainWindow(AppState& state, QWidget* parent = nullptr);
+    MainWindow(AppState& state, Host& host, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // Puts each path that is not empty into its field.
     void FillPathFields();
     void SetLevelDetailsTip();
 
-    // Called by startup and the main loop. Not written yet, so they do nothing: the package
-    // trees are not filled, the controls keep their designed places and their states.
+    // Fills both trees from the catalogue and the installed-episode lists and selects the
+    // "Jedi Knight" root of each.
     void RebuildTrees();
+    // Called by the main loop on every pass while the window is enabled: places the controls
+    // for the size in MainPlacement, then sets their states from the selections and paths.
     void LayOutMainWindow();
     void UpdateMainWindowState();
+
+    // The node selected in each tree with its parent's key, as the handlers decode it; none
+    // when the tree has no selection.
+    std::optional<SelectedNode> SelectedPackageNode() const;
+    std::optional<SelectedNode> SelectedEpisodeNode() const;
+
+    // Replaces the file and folder dialogs and the Retry/Cancel message; null restores the
+    // real ones. The window does not own them.
+    void SetPathDialogs(PathDialogs* dialogs);
 
 private slots:
     void PathJK_Change(const QString& text);
     void PathMotS_Change(const QString& text);
     void PathLevels_Change(const QString& text);
+    void BrowseJK_Click();
+    void BrowseMotS_Click();
+    void BrowseLevels_Click();
+    void RefreshLists_Click();
+    void PackageList_Click();
+    void EpisodeList_Click();
+    void fonttimer_Timer();
+    void PackageFilter_Change();
 
 private:
+    void BrowseExecutable(GameKind game);
+    void ApplyControls(const MainWindowControls& next, bool all);
+    // Hides the package items the filter field rules out; the categories always show.
+    void ApplyPackageFilter();
+
     AppState& state_;
+    Host& host_;
     std::unique_ptr<Ui::frm1> ui_;
     // A timer cannot be placed in a design file, so it is made here; it is named "fonttimer"
     // like the controls of the design.
     QTimer* fonttimer_ = nullptr;
+    std::unique_ptr<PathDialogs> ownDialogs_;
+    PathDialogs* dialogs_ = nullptr;
+
+    // The controls the layout places, in the order of MainControl, and their designed places.
+    std::array<QWidget*, kMainControlCount> placed_{};
+    MainWindowRects designed_{};
+    // The state the rules left after the last pass (the rules keep some of it between passes).
+    MainWindowControls controls_;
+    // Each tree's nodes in the order they were added: node number n is entry n - 1.
+    std::vector<QTreeWidgetItem*> packageNodes_;
+    std::vector<QTreeWidgetItem*> episodeNodes_;
 };
 
 } // namespace gobshelf::ui

@@ -92,7 +92,7 @@ int RunProgram(const std::string& programFolder, const std::string& userDataFold
             {programFolder, userDataFolder, PlatformIdentityTexts(), CurrentScreenSize()});
 
     {
-        MainWindow frm1(state);
+        MainWindow frm1(state, host);
         host.SetMainWindow(&frm1);
         const bool placed = state.MainPlacement.IsComplete();
         if (placed) ApplyPlacement(frm1, state.MainPlacement);

@@ -1,0 +1,101 @@
+#include "app/MainWindowLayout.h"
+
+#include <algorithm>
+
+namespace gobshelf {
+
+namespace {
+
+// Setters that mirror a control's properties: each step reads what earlier steps already set.
+struct Placer {
+    MainWindowRects& r;
+    ControlRect& operator[](MainControl c) { return At(r, c); }
+    void Left(MainControl c, double v) { At(r, c).Left = v; }
+    void Top(MainControl c, double v) { At(r, c).Top = v; }
+    void Width(MainControl c, double v) { At(r, c).Width = std::max(0.0, v); }
+    void Height(MainControl c, double v) { At(r, c).Height = std::max(0.0, v); }
+};
+
+double Right(const ControlRect& c) {
+    return c.Left + c.Width;
+}
+double Bottom(const ControlRect& c) {
+    return c.Top + c.Height;
+}
+
+} // namespace
+
+MainWindowRects LayOutMainWindow(double W, double H, const MainWindowRects& designed) {
+    using enum MainControl;
+    MainWindowRects rects = designed;
+    Placer p{rects};
+
+    p.Left(PathJK, 8);
+    p.Top(PathJK, 8);
+    p.Width(PathJK, W / 2 - p[BrowseJK].Width - 16);
+
+    p.Left(BrowseJK, Right(p[PathJK]));
+    p.Top(BrowseJK, p[PathJK].Top);
+
+    p.Left(PathMotS, Right(p[BrowseJK]) + 2);
+    p.Top(PathMotS, p[PathJK].Top);
+    p.Width(PathMotS, p[PathJK].Width);
+
+    p.Left(BrowseMotS, Right(p[PathMotS]));
+    p.Top(BrowseMotS, p[PathMotS].Top);
+
+    p.Left(PathLevels, p[PathMotS].Left);
+    p.Top(PathLevels, Bottom(p[PathMotS]) + 2);
+    p.Width(PathLevels, p[PathMotS].Width);
+
+    p.Left(BrowseLevels, Right(p[PathLevels]));
+    p.Top(BrowseLevels, p[PathLevels].Top);
+
+    p.Left(lbl1, p[PathJK].Left);
+    p.Top(lbl1, Bottom(p[PathJK]));
+
+    p.Left(PackageList, p[lbl1].Left);
+    p.Top(PackageList, Bottom(p[lbl1]));
+    p.Width(PackageList, p[PathJK].Width + p[BrowseJK].Width);
+    p.Height(PackageList, H - p[PackageList].Top - 64);
+
+    // The filter shares the caption's row and ends where the tree ends.
+    p.Left(PackageFilter, Right(p[lbl1]) + 4);
+    p.Top(PackageFilter, p[lbl1].Top);
+    p.Width(PackageFilter, Right(p[PackageList]) - p[PackageFilter].Left);
+    p.Height(PackageFilter, p[lbl1].Height);
+
+    p.Left(LaunchMotS, W - p[LaunchMotS].Width - 32);
+    p.Top(LaunchMotS, H - p[LaunchMotS].Height - 64);
+
+    p.Left(LaunchJK, p[LaunchMotS].Left);
+    p.Top(LaunchJK, p[LaunchMotS].Top - p[LaunchJK].Height - 8);
+
+    p.Left(LevelDetails, p[LaunchJK].Left - p[LevelDetails].Width - 8);
+    p.Top(LevelDetails, p[LaunchJK].Top);
+
+    p.Left(RefreshLists, Right(p[PackageList]) + 4);
+    p.Top(RefreshLists, Bottom(p[PathLevels]) + 8);
+
+    p.Left(ExtractLevel, p[RefreshLists].Left);
+    p.Top(ExtractLevel, Bottom(p[RefreshLists]) + 8);
+
+    p.Left(RemoveLevel, p[ExtractLevel].Left);
+    p.Top(RemoveLevel, Bottom(p[ExtractLevel]) + 8);
+
+    p.Left(EpisodeList, Right(p[ExtractLevel]) + 4);
+    p.Width(EpisodeList, W - p[EpisodeList].Left - 32);
+
+    p.Left(lbl2, p[EpisodeList].Left);
+    p.Top(lbl2, Bottom(p[PathLevels]) + 4);
+
+    p.Left(EpMax, Right(p[EpisodeList]) - p[EpMax].Width);
+    p.Top(EpMax, p[lbl2].Top);
+
+    p.Top(EpisodeList, Bottom(p[lbl2]));
+    p.Height(EpisodeList, p[LaunchJK].Top - p[EpisodeList].Top - 8);
+
+    return rects;
+}
+
+} // namespace gobshelf

@@ -1,0 +1,56 @@
+// Where the main window's controls go for a given window size. The window has no layout of its
+// own: each pass of the main loop places every control again from the window's outer size and
+// the sizes the design gives the controls.
+#pragma once
+
+#include <array>
+#include <cstddef>
+
+namespace gobshelf {
+
+// The controls the layout places, in the order of MainWindowRects.
+enum class MainControl {
+    PathJK,
+    BrowseJK,
+    PathMotS,
+    BrowseMotS,
+    PathLevels,
+    BrowseLevels,
+    lbl1,
+    PackageFilter,
+    PackageList,
+    LaunchMotS,
+    LaunchJK,
+    LevelDetails,
+    RefreshLists,
+    ExtractLevel,
+    RemoveLevel,
+    EpisodeList,
+    lbl2,
+    EpMax,
+};
+inline constexpr std::size_t kMainControlCount = 18;
+static_assert(static_cast<std::size_t>(MainControl::EpMax) + 1 == kMainControlCount);
+
+// Pixels inside the window. Values may be fractional (half the window's width is not rounded);
+// the window rounds them when it places its controls.
+struct ControlRect {
+    double Left = 0, Top = 0, Width = 0, Height = 0;
+    bool operator==(const ControlRect&) const = default;
+};
+
+using MainWindowRects = std::array<ControlRect, kMainControlCount>;
+
+inline ControlRect& At(MainWindowRects& rects, MainControl c) {
+    return rects[static_cast<std::size_t>(c)];
+}
+inline const ControlRect& At(const MainWindowRects& rects, MainControl c) {
+    return rects[static_cast<std::size_t>(c)];
+}
+
+// The rectangles for a window of outer width and height W and H, starting from the designed
+// ones: what the layout does not set keeps its designed value. A width or height that would
+// come out negative is 0.
+MainWindowRects LayOutMainWindow(double W, double H, const MainWindowRects& designed);
+
+} // namespace gobshelf

@@ -1,0 +1,87 @@
+#include "app/MainWindowState.h"
+
+#include "launch/PackageTree.h"
+#include "platform/Platform.h"
+#include "text/Text.h"
+
+namespace gobshelf {
+
+namespace {
+
+// The trimmed episode name of a catalogue row; empty for a row the catalogue does not hold.
+std::string TrimmedEpisodeName(const CatalogueState& catalogue, GameKind game, int row) {
+    const auto& rows = catalogue.Catalogue[GameIndex(game)];
+    if (row < 0 || static_cast<std::size_t>(row) >= rows.size()) return {};
+    return std::string(text::TrimBlanks(rows[static_cast<std::size_t>(row)].EpisodeName));
+}
+
+void ApplyPackageSelection(MainWindowControls& c, SelectionState& selection,
+                           const CatalogueState& catalogue, const SelectedNode& node) {
+    c.ExtractLevelEnabled = !IsRootOrCategoryKey(node.Key);
+    if (!node.ParentKey) {
+        c.LaunchJK.Marked = false;
+        c.LaunchJK.ToolTip = kLaunchJKRootTip;
+        // The mark of a mod chosen earlier goes with any root, for either game.
+        c.LaunchMotS.Marked = false;
+        c.LaunchMotS.ToolTip = kLaunchMotSTip;
+        return;
+    }
+    const std::string& parent = *node.ParentKey;
+    const std::string jkMods = CategoryKey(GameKind::JK, LevelKind::Mod);
+    const std::string motsMods = CategoryKey(GameKind::MotS, LevelKind::Mod);
+    if (parent == jkMods || parent == motsMods) c.ExtractLevelEnabled = false;
+
+    if (parent == jkMods) {
+        selection.SelectedModRow = RowOfKey(node.Key);
+        c.LaunchJK.ToolTip = "This will launch Jedi Knight with the " +
+                             TrimmedEpisodeName(catalogue, GameKind::JK, selection.SelectedModRow) +
+                             " mod.";
+        c.LaunchJK.Marked = true;
+    } else {
+        c.LaunchJK.ToolTip = kLaunchJKTip;
+        c.LaunchJK.Marked = false;
+    }
+    if (parent == motsMods) {
+        selection.SelectedModRow = RowOfKey(node.Key);
+        c.LaunchMotS.ToolTip =
+            "This will launch Mysteries of the Sith with the " +
+            TrimmedEpisodeName(catalogue, GameKind::MotS, selection.SelectedModRow) + " mod.";
+        c.LaunchMotS.Marked = true;
+    } else {
+        c.LaunchMotS.ToolTip = kLaunchMotSTip;
+        c.LaunchMotS.Marked = false;
+    }
+}
+
+} // namespace
+
+void CheckMainWindowPaths(const ShellState& shell, MainWindowInputs& inputs) {
+    inputs.JKExeExists = platform::FileExists(shell.JKExePath);
+    inputs.MotSExeExists = platform::FileExists(shell.MotSExePath);
+    inputs.LevelsFolderExists = platform::FolderExists(shell.LevelsFolder);
+}
+
+void UpdateMainWindowState(MainWindowControls& c, SelectionState& selection,
+                           const CatalogueState& catalogue, const MainWindowInputs& in) {
+    if (in.Package) ApplyPackageSelection(c, selection, catalogue, *in.Package);
+
+    if (in.Episode) {
+        const std::string& key = in.Episode->Key;
+        const bool root = key == GameTreeKey(GameKind::JK) || key == GameTreeKey(GameKind::MotS);
+        c.LevelDetailsEnabled = !root;
+        c.RemoveLevelEnabled = !root;
+        if (!root) selection.SelectedEpisodeRow = RowOfKey(key);
+    }
+    if (!in.JKExeExists && !in.MotSExeExists) c.LevelDetailsEnabled = false;
+
+    c.PathJKColour = in.JKExeExists ? kValidFieldColour : kInvalidFieldColour;
+    c.LaunchJK.Enabled = in.JKExeExists;
+    c.PathMotSColour = in.MotSExeExists ? kValidFieldColour : kInvalidFieldColour;
+    c.LaunchMotS.Enabled = in.MotSExeExists;
+    c.PathLevelsColour = in.LevelsFolderExists ? kValidFieldColour : kInvalidFieldColour;
+
+    c.EpMaxCaption = std::to_string(catalogue.InstalledEpisodes[0].size()) + " - " +
+                     std::to_string(catalogue.InstalledEpisodes[1].size()) + "/60";
+}
+
+} // namespace gobshelf
