@@ -1,5 +1,5 @@
+#include "cli/CliRun.h"
 #include "support/GobWriter.h"
-#include "support/RunTool.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -12,16 +12,10 @@ namespace {
 using support::BuildGob;
 using support::EpisodeJk;
 using support::ReadFileBytes;
-using support::RunTool;
+using support::RunCliInProcess;
+using support::RunCliProgram;
 using support::TempDir;
 using support::ToolRun;
-
-// Runs the built gobshelf-cli with args.
-ToolRun RunCli(const std::vector<std::string>& args) {
-    std::vector<std::string> argv = {GOBSHELF_CLI_EXE};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return RunTool(argv);
-}
 
 const std::string kCatalogue = "JK\tsingle\t1.Mos_Eisley_and_Cos.rar\tMos Eisley & Co's\t1\n"
                                "JK\tmod\tMods\\mymod.gob.rar\tmymod.gob\t128\n"
@@ -40,8 +34,8 @@ TEST(CliCatalogue, RefreshFilesDroppedPackagesAndListShowsTheCatalogue) {
     dir.WriteFile("game/episode/jk1.gob",
                   BuildGob({{"episode.jk", EpisodeJk("The Dark Forces", "1")}}));
 
-    ToolRun r =
-        RunCli({"refresh", "--levels", levels, "--jk", jk, "--mots", dir.Join("absent/JKM.EXE")});
+    ToolRun r = RunCliProgram(
+        {"refresh", "--levels", levels, "--jk", jk, "--mots", dir.Join("absent/JKM.EXE")});
     EXPECT_EQ(r.Code, 1); // notes.gob.txt was left
     EXPECT_EQ(r.Out, kCatalogue + "INSTALLED\tJK\tjk1.gob\tThe Dark Forces\n");
     EXPECT_NE(r.Err.find("notes.gob.txt: "), std::string::npos) << r.Err;
@@ -53,7 +47,7 @@ TEST(CliCatalogue, RefreshFilesDroppedPackagesAndListShowsTheCatalogue) {
     // list reads the file as it stands and touches nothing.
     const std::string listing = ReadFileBytes(levels + "/.listing");
     const auto written = std::filesystem::last_write_time(levels + "/.listing");
-    r = RunCli({"list", "--levels", levels});
+    r = RunCliProgram({"list", "--levels", levels});
     EXPECT_EQ(r.Code, 0);
     EXPECT_EQ(r.Out, kCatalogue);
     EXPECT_EQ(r.Err, "");
@@ -62,7 +56,7 @@ TEST(CliCatalogue, RefreshFilesDroppedPackagesAndListShowsTheCatalogue) {
 
     // With nothing left behind the refresh succeeds.
     std::filesystem::remove(levels + "/notes.gob.txt");
-    r = RunCli({"refresh", "--levels", levels});
+    r = RunCliProgram({"refresh", "--levels", levels});
     EXPECT_EQ(r.Code, 0) << r.Err;
     EXPECT_EQ(r.Out, kCatalogue);
     EXPECT_EQ(r.Err, "");
@@ -74,7 +68,7 @@ TEST(CliCatalogue, RefreshThatCannotWriteTheCatalogueFails) {
     const std::string levels = dir.Join("levels");
     std::filesystem::create_directories(levels + "/.listing");
     dir.WriteFile("levels/mymod.gob", BuildGob({{"cog\\a.cog", "x"}}));
-    const ToolRun r = RunCli({"refresh", "--levels", levels});
+    const ToolRun r = RunCliInProcess({"refresh", "--levels", levels});
     EXPECT_EQ(r.Code, 1);
     EXPECT_EQ(r.Out, "JK\tmod\tMods\\mymod.gob.rar\tmymod.gob\t128\n");
     EXPECT_NE(r.Err.find("Could not write .listing"), std::string::npos) << r.Err;
@@ -95,7 +89,7 @@ TEST(CliCatalogue, WrongArgumentsAndMissingFoldersAreErrors) {
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(args.back());
-        const ToolRun r = RunCli(args);
+        const ToolRun r = RunCliInProcess(args);
         EXPECT_EQ(r.Code, 2);
         EXPECT_EQ(r.Out, "");
         EXPECT_NE(r.Err.find("gobshelf-cli: "), std::string::npos) << r.Err;
@@ -103,7 +97,7 @@ TEST(CliCatalogue, WrongArgumentsAndMissingFoldersAreErrors) {
     EXPECT_FALSE(std::filesystem::exists(missing)); // nothing was made
 
     // A folder without .listing lists nothing.
-    const ToolRun r = RunCli({"list", "--levels", dir.Path()});
+    const ToolRun r = RunCliInProcess({"list", "--levels", dir.Path()});
     EXPECT_EQ(r.Code, 0);
     EXPECT_EQ(r.Out, "");
 }
