@@ -14,8 +14,8 @@ namespace gobshelf {
 // when DataFolder is not set.
 std::string ArchiverPath(const AppState& state);
 // Writes the carried archiver (state.ArchiverImage) with its run bit: to a temporary file
-// first, renamed into place when complete. False on failure, which callers may ignore; never
-// throws.
+// first, renamed into place when complete. False on failure; a caller that goes on regardless
+// (running the archiver then fails) discards it on purpose. Never throws.
 [[nodiscard]] bool WriteArchiver(const AppState& state);
 // Deletes the written archiver; failures are ignored; never throws.
 void RemoveArchiver(const AppState& state);
