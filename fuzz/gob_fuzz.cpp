@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (reader.Position() > reader.FileLength()) __builtin_trap();
         // Offsets and lengths as a caller may keep them, also past the file's end.
         reader.ReadLines(e.Offset + 1, e.Length);
-        reader.ReadFirstLine(GobEntry{"", e.Length, e.Offset});
+        (void)reader.ReadFirstLine(GobEntry{"", e.Length, e.Offset}); // only the read counts
     }
     return total == static_cast<std::size_t>(-1);
 }

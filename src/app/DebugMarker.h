@@ -17,10 +17,10 @@ public:
 
     // Creates the file (or truncates it to empty) and keeps it open. False when it cannot be
     // created; the program then runs without a marker.
-    bool Open(const std::string& path);
+    [[nodiscard]] bool Open(const std::string& path);
     void Close();
     // Deletes the file when it is still empty; true when it was deleted.
-    bool DeleteIfEmpty();
+    [[nodiscard]] bool DeleteIfEmpty();
 
     const std::string& Path() const { return path_; }
 

@@ -49,7 +49,9 @@ CataloguePassReport StartUp(AppState& state, Host& host, DebugMarker& marker,
     state.ProgramFolder = inputs.ProgramFolder;
     state.DataFolder = ChooseDataFolder(inputs.ProgramFolder, inputs.UserDataFolder);
 
-    if (!state.DataFolder.empty()) marker.Open(platform::JoinPath(state.DataFolder, "debug"));
+    // Best effort: without its marker the program runs as well, it only leaves no trace of a
+    // run that did not end normally.
+    if (!state.DataFolder.empty()) (void)marker.Open(platform::JoinPath(state.DataFolder, "debug"));
     ComputeSettingsIdentity(state, inputs.Texts);
     host.ShowLoading(0);
 
@@ -98,7 +100,7 @@ bool ShutDown(AppState& state, Host& host, DebugMarker& marker, ScreenSize scree
     const bool saved = WriteSettings(state, screen, &error);
     marker.Close();
     host.HideLoading();
-    marker.DeleteIfEmpty();
+    (void)marker.DeleteIfEmpty(); // best effort, like opening it
     if (!saved)
         host.ShowMessage("Gobshelf could not save its settings (the three paths and the window "
                          "places), so they will not be there next time.\n\n" +

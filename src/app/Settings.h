@@ -67,6 +67,7 @@ std::string FormatSettings(const SettingsValues& values, ScreenSize screen);
 void ReadSettings(AppState& state, ScreenSize screen);
 // Writes the settings file in full, to a temporary file renamed over the old one. On failure
 // the old file is untouched and error (if given) says why.
-bool WriteSettings(const AppState& state, ScreenSize screen, std::string* error = nullptr);
+[[nodiscard]] bool WriteSettings(const AppState& state, ScreenSize screen,
+                                 std::string* error = nullptr);
 
 } // namespace gobshelf

@@ -24,8 +24,8 @@ struct ArchivedFile {
 std::vector<ArchivedFile> ParseArchiveListing(std::string_view output);
 
 // Runs the (already written) archiver on the archive. Nothing when it fails.
-std::optional<std::vector<ArchivedFile>> ListArchive(const AppState& state, Host& host,
-                                                     const std::string& archivePath);
+[[nodiscard]] std::optional<std::vector<ArchivedFile>>
+ListArchive(const AppState& state, Host& host, const std::string& archivePath);
 
 bool HoldsFile(const std::vector<ArchivedFile>& entries, std::string_view name, std::uint64_t size);
 

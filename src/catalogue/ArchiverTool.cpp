@@ -58,7 +58,7 @@ bool WriteArchiver(const AppState& state) {
                       static_cast<std::streamsize>(state.ArchiverImage.size()));
             out.close();
             if (!out) {
-                platform::RemoveFile(temp);
+                (void)platform::RemoveFile(temp); // best effort; the failure is reported
                 return false;
             }
         }
@@ -70,7 +70,7 @@ bool WriteArchiver(const AppState& state) {
                             fs::perms::others_exec,
                         fs::perm_options::replace, ec);
         if (ec || !platform::RenameReplacing(temp, path)) {
-            platform::RemoveFile(temp);
+            (void)platform::RemoveFile(temp); // best effort; the failure is reported
             return false;
         }
         return true;
@@ -81,7 +81,7 @@ bool WriteArchiver(const AppState& state) {
 
 void RemoveArchiver(const AppState& state) {
     try {
-        platform::RemoveFile(ArchiverPath(state));
+        (void)platform::RemoveFile(ArchiverPath(state));
     } catch (...) {
     }
 }

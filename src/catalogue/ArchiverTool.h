@@ -14,16 +14,17 @@ namespace gobshelf {
 // when DataFolder is not set.
 std::string ArchiverPath(const AppState& state);
 // Writes the carried archiver (state.ArchiverImage) with its run bit: to a temporary file
-// first, renamed into place when complete. False on failure, which callers may ignore; never
-// throws.
-bool WriteArchiver(const AppState& state);
+// first, renamed into place when complete. False on failure; a caller that goes on regardless
+// (running the archiver then fails) discards it on purpose. Never throws.
+[[nodiscard]] bool WriteArchiver(const AppState& state);
 // Deletes the written archiver; failures are ignored; never throws.
 void RemoveArchiver(const AppState& state);
 // Runs the archiver with arguments (argv without the program), in workingFolder when not
 // empty, keeping windows painted through host while it waits. Returns its exit code, or -1
 // when it could not be started or did not end normally.
-int RunArchiver(const AppState& state, Host& host, const std::vector<std::string>& arguments,
-                const std::string& workingFolder = {});
+[[nodiscard]] int RunArchiver(const AppState& state, Host& host,
+                              const std::vector<std::string>& arguments,
+                              const std::string& workingFolder = {});
 
 // Argument vectors (without the program) of the archiver command lines:
 // -o+ -m5 -ep1 a ARCHIVE CONTAINER (pack a dropped container under its bare name) and

@@ -21,7 +21,7 @@ struct CatalogueLine {
 
 // One entry line. Nothing for a line with fewer than two field separators, without a game
 // marker, or whose ArchiveName would lead out of its game folder.
-std::optional<CatalogueLine> ParseCatalogueLine(std::string_view line);
+[[nodiscard]] std::optional<CatalogueLine> ParseCatalogueLine(std::string_view line);
 std::string FormatCatalogueLine(GameKind game, const PackageEntry& entry); // with CR LF
 void AppendCatalogueLine(std::string& out, GameKind game, const PackageEntry& entry);
 

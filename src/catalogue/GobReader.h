@@ -41,9 +41,9 @@ public:
 
     // Opens the container for reading and reads its directory. False on failure; Error() and
     // ErrorText() say why, in words a player understands.
-    bool Open(const std::string& path);
+    [[nodiscard]] bool Open(const std::string& path);
     // The same over container bytes held in memory (a fuzzer, a copy already read).
-    bool OpenMemory(std::string bytes);
+    [[nodiscard]] bool OpenMemory(std::string bytes);
     bool IsOpen() const { return file_ != nullptr || inMemory_; }
     GobError Error() const { return error_; }
     const std::string& ErrorText() const { return errorText_; }
@@ -56,7 +56,7 @@ public:
     std::optional<GobEntry> FindEntry(std::string_view prefix) const;
 
     // The line that starts at the entry's offset; nothing when the offset lies outside the file.
-    std::optional<std::string> ReadFirstLine(const GobEntry& entry);
+    [[nodiscard]] std::optional<std::string> ReadFirstLine(const GobEntry& entry);
     // The lines starting at offset while the position lies before offset + length and before
     // the end of the file. The last line runs on to its line break even past the entry's end.
     std::vector<std::string> ReadLines(const GobEntry& entry);

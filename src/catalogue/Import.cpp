@@ -99,7 +99,8 @@ LeftFileList ImportNewPackages(AppState& state, Host& host, const PassCounters& 
         }
         const std::string archivePath = ArchivePath(state.LevelsFolder, *game, entry.ArchiveName);
         if (!archiverWritten) {
-            WriteArchiver(state);
+            // A failure shows below: the archiver then cannot be started.
+            (void)WriteArchiver(state);
             archiverWritten = true;
         }
         const int code = RunArchiver(state, host, PackArguments(archivePath, path));

@@ -16,6 +16,7 @@ void CountNewPackages(const AppState& state, Host& host, PassCounters& counters)
 // Archives every dropped container, appends one entry per archived container to its game's
 // list and removes the containers the archives verifiably hold. Returns the files left in
 // place, with the reason.
-LeftFileList ImportNewPackages(AppState& state, Host& host, const PassCounters& counters);
+[[nodiscard]] LeftFileList ImportNewPackages(AppState& state, Host& host,
+                                             const PassCounters& counters);
 
 } // namespace gobshelf

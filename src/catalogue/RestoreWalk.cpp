@@ -88,7 +88,7 @@ void RestoreUnlistedArchives(AppState& state, Host& host, PassCounters& counters
             continue;
         }
         counters.CatalogueComplete = false;
-        WriteArchiver(state);
+        (void)WriteArchiver(state); // a failure shows as an archive that could not be unpacked
         host.PaintProgress(fraction, red, green, blue,
                            "Updating " + std::to_string(counters.ExaminedCount) + "/" +
                                std::to_string(counters.ArchiveCount));

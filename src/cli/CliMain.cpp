@@ -2,12 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <iostream>
-
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
+#include <ostream>
 
 namespace gobshelf::cli {
 
@@ -97,16 +92,3 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
 }
 
 } // namespace gobshelf::cli
-
-int main(int argc, char** argv) {
-#ifdef _WIN32
-    // Names and titles go out as the bytes stored in the package, line ends as plain LF.
-    _setmode(_fileno(stdout), _O_BINARY);
-    _setmode(_fileno(stderr), _O_BINARY);
-#endif
-    std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    const int status = gobshelf::cli::RunCli(args, std::cout, std::cerr);
-    std::cout.flush();
-    if (!std::cout) return gobshelf::cli::kExitError; // output lost (a full disk, a closed pipe)
-    return status;
-}

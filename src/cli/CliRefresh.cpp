@@ -28,7 +28,8 @@ public:
         }
     }
     ~ScratchFolder() {
-        if (!path_.empty()) platform::RemoveTree(path_);
+        // Best effort: a leftover folder in the temporary folder harms nothing.
+        if (!path_.empty()) (void)platform::RemoveTree(path_);
     }
     ScratchFolder(const ScratchFolder&) = delete;
     ScratchFolder& operator=(const ScratchFolder&) = delete;

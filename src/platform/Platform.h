@@ -38,26 +38,28 @@ std::string ProgramFolder();  // the folder holding the running program, no trai
 std::string UserDataFolder(); // the per-user application data folder for Gobshelf
 bool IsFolderWritable(const std::string& folder);
 
-bool MakeFolder(const std::string& path); // true when it exists afterwards
-bool RemoveFile(const std::string& path);
-bool RemoveTree(const std::string& path);
-bool RenameReplacing(const std::string& from, const std::string& to);
+[[nodiscard]] bool MakeFolder(const std::string& path); // true when it exists afterwards
+[[nodiscard]] bool RemoveFile(const std::string& path);
+[[nodiscard]] bool RemoveTree(const std::string& path);
+[[nodiscard]] bool RenameReplacing(const std::string& from, const std::string& to);
 
-std::optional<std::string> ReadWholeFile(const std::string& path);
+[[nodiscard]] std::optional<std::string> ReadWholeFile(const std::string& path);
 // Writes data to a temporary file beside path, flushes it to disk and renames it over path.
 // On failure path is untouched, no temporary file is left, and error (if given) says why.
-bool WriteFileAtomic(const std::string& path, std::string_view data, std::string* error = nullptr);
+[[nodiscard]] bool WriteFileAtomic(const std::string& path, std::string_view data,
+                                   std::string* error = nullptr);
 
 // Starts argv[0] with the arguments argv[1..] (no shell), in workingFolder when not empty,
 // and waits for it, calling whileWaiting now and then. Returns the exit code, or -1 when
 // the program could not be started or did not end normally.
-int RunProcess(const std::vector<std::string>& argv, const std::string& workingFolder,
-               const std::function<void()>& whileWaiting = {});
+[[nodiscard]] int RunProcess(const std::vector<std::string>& argv, const std::string& workingFolder,
+                             const std::function<void()>& whileWaiting = {});
 // The same, collecting what the program writes to its standard output (at most outputLimit
 // bytes; the rest is read and discarded so the program never blocks on a full pipe).
-int RunProcessCapture(const std::vector<std::string>& argv, const std::string& workingFolder,
-                      std::string& output, const std::function<void()>& whileWaiting = {},
-                      std::size_t outputLimit = 16u << 20);
+[[nodiscard]] int RunProcessCapture(const std::vector<std::string>& argv,
+                                    const std::string& workingFolder, std::string& output,
+                                    const std::function<void()>& whileWaiting = {},
+                                    std::size_t outputLimit = 16u << 20);
 
 // The short (8.3) form of a path where the system has one; the path itself elsewhere.
 std::string ShortPath(const std::string& path);

@@ -9,7 +9,7 @@
 
 namespace gobshelf::rar {
 
-int RunAdd(const Options& options);
+[[nodiscard]] int RunAdd(const Options& options);
 
 // The name a file is stored under, in UTF-8: its own name with bareNames, else its path
 // without drive, root, "." and ".." parts. Empty when nothing is left.

@@ -25,6 +25,6 @@ std::string HelpText();
 
 // Runs one command line (without the program name) and returns the exit code; failures are
 // reported as one line on stderr.
-int RunRar(const std::vector<std::string>& args);
+[[nodiscard]] int RunRar(const std::vector<std::string>& args);
 
 } // namespace gobshelf::rar

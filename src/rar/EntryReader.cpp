@@ -251,7 +251,7 @@ void ReadWithUnar(const std::string& archivePath, const RarLayout* layout,
     const std::string archiveArg = archivePath.starts_with("-") ? "./" + archivePath : archivePath;
     const ProcessResult run =
         RunQuietly({"unar", "-q", "-nr", "-D", "-f", "-o", folder, archiveArg});
-    if (!run.Started) throw ReadFailure(ExitFatal, "unar is not installed");
+    if (!run.Started) throw HelperMissing(ExitFatal, "unar is not installed");
     if (run.ExitCode != 0) {
         const std::string why = run.Reason.empty() ? "it failed" : run.Reason;
         throw ReadFailure(CodeFor(why), "unar could not read it either: " + why);
@@ -338,20 +338,18 @@ void ReadEntries(const std::string& archivePath, const WalkResult& walk,
     }
     try {
         ReadWithUnar(archivePath, layout, tempParent, consumer);
+    } catch (const HelperMissing&) {
+        if (!first)
+            throw ReadFailure(
+                ExitFatal,
+                archivePath +
+                    " is a solid RAR 4 archive, which needs the unar program (not installed)");
+        throw ReadFailure(first->Code(), std::string(first->what()) +
+                                             " (the unar program, which reads some archives "
+                                             "this one cannot, is not installed)");
     } catch (const ReadFailure& second) {
-        const std::string unarMissing = "unar is not installed";
-        if (!first) {
-            if (second.what() == unarMissing)
-                throw ReadFailure(
-                    ExitFatal,
-                    archivePath +
-                        " is a solid RAR 4 archive, which needs the unar program (not installed)");
+        if (!first)
             throw ReadFailure(second.Code(), "cannot read " + archivePath + ": " + second.what());
-        }
-        if (second.what() == unarMissing)
-            throw ReadFailure(first->Code(), std::string(first->what()) +
-                                                 " (the unar program, which reads some archives "
-                                                 "this one cannot, is not installed)");
         throw ReadFailure(first->Code(), std::string(first->what()) + "; " + second.what());
     }
 }

@@ -77,7 +77,8 @@ void ReadWithLibarchive(const std::string& archive, const RarLayout* layout,
                         EntryConsumer& consumer);
 
 // The same through the unar program, which first extracts everything into a temporary
-// folder inside tempParent (removed afterwards). ReadFailure when unar is missing or fails.
+// folder inside tempParent (removed afterwards). HelperMissing when unar is not installed,
+// ReadFailure when it fails.
 void ReadWithUnar(const std::string& archive, const RarLayout* layout,
                   const std::string& tempParent, EntryConsumer& consumer);
 

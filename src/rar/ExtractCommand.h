@@ -8,10 +8,10 @@
 
 namespace gobshelf::rar {
 
-int RunExtract(const Options& options, bool testOnly);
+[[nodiscard]] int RunExtract(const Options& options, bool testOnly);
 
 // The name an entry is extracted under: its last component. Nothing for names that must not
 // become a file ("", ".", "..", or holding a NUL), whatever folders they claim.
-std::optional<std::string> FlatName(const std::string& storedName);
+[[nodiscard]] std::optional<std::string> FlatName(const std::string& storedName);
 
 } // namespace gobshelf::rar

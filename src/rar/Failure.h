@@ -36,4 +36,11 @@ public:
     using Failure::Failure;
 };
 
+// The helper program a reader runs (unar) is not installed. Told apart by its type, so the
+// caller can say what the missing program would have read.
+class HelperMissing : public ReadFailure {
+public:
+    using ReadFailure::ReadFailure;
+};
+
 } // namespace gobshelf::rar

@@ -23,7 +23,7 @@ public:
     InputFile& operator=(const InputFile&) = delete;
 
     std::uint64_t Size() const override { return size_; }
-    bool ReadAt(std::uint64_t offset, void* out, std::size_t n) const override;
+    [[nodiscard]] bool ReadAt(std::uint64_t offset, void* out, std::size_t n) const override;
     // Reads up to n bytes from the current position; 0 at the end. Failure on a read error.
     std::size_t Read(void* out, std::size_t n);
 

@@ -7,10 +7,10 @@
 namespace gobshelf::rar {
 
 // l prints "SIZE<TAB>NAME" per file entry, lb the name only; folders and links are left out.
-int RunList(const Options& options, bool bare);
+[[nodiscard]] int RunList(const Options& options, bool bare);
 
 // Opens and walks an archive for reading, refusing what cannot be read at all (not RAR,
 // encrypted headers, damage before the first entry is complete).
-WalkResult WalkForReading(const std::string& archive, bool strict);
+[[nodiscard]] WalkResult WalkForReading(const std::string& archive, bool strict);
 
 } // namespace gobshelf::rar

@@ -15,6 +15,6 @@ struct ProcessResult {
 };
 
 // argv[0] is looked up in PATH.
-ProcessResult RunQuietly(const std::vector<std::string>& argv);
+[[nodiscard]] ProcessResult RunQuietly(const std::vector<std::string>& argv);
 
 } // namespace gobshelf::rar

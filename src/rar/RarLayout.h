@@ -87,7 +87,7 @@ struct WalkResult {
 // Walks the blocks of an archive. The signature may follow a self-extracting stub of up to
 // kMaxStub bytes. Walking stops at the end block, at encrypted headers or at the first error;
 // blocks and entries found until then are in the result.
-WalkResult WalkArchive(const ByteSource& source);
+[[nodiscard]] WalkResult WalkArchive(const ByteSource& source);
 
 inline constexpr std::uint64_t kMaxStub = 4u << 20;
 

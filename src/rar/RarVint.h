@@ -12,6 +12,6 @@ namespace gobshelf::rar {
 
 void AppendVint(std::string& out, std::uint64_t value);
 // Reads a vint at pos, advancing pos. Nothing when it runs past the end or over 10 bytes.
-std::optional<std::uint64_t> ReadVint(std::string_view data, std::size_t& pos);
+[[nodiscard]] std::optional<std::uint64_t> ReadVint(std::string_view data, std::size_t& pos);
 
 } // namespace gobshelf::rar

@@ -1,12 +1,21 @@
 #include "rar/CommandLine.h"
+#include "rar/Failure.h"
 #include "rar/FileIo.h"
 
 #include <clocale>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "C.UTF-8"); // libarchive converts names through the locale
-    gobshelf::rar::InstallCleanupOnSignals();
-    return gobshelf::rar::RunRar(std::vector<std::string>(argv + 1, argv + argc));
+    // RunRar turns every failure of a command into its exit code; this only catches what is no
+    // standard exception, so that nothing ends the program without a word.
+    try {
+        gobshelf::rar::InstallCleanupOnSignals();
+        return gobshelf::rar::RunRar(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (...) {
+        std::fputs("rar: internal error of unknown kind\n", stderr);
+    }
+    return gobshelf::rar::ExitFatal;
 }

@@ -2,10 +2,43 @@
 #include "ui/Program.h"
 
 #include <QApplication>
+#include <QMessageBox>
+
+#include <cstdio>
+#include <exception>
+#include <new>
+#include <string>
+
+namespace {
+
+// The program reports every failure it expects where it happens; what still arrives here is a
+// fault of the program or an exhausted memory. Said on stderr and, where it can still be
+// shown, in a message box, instead of an abort without a word.
+void ReportUnexpected(const std::string& what) {
+    const std::string text = "Gobshelf has to close because of an unexpected error:\n\n" + what +
+                             "\n\nSettings changed in this session may not have been saved.";
+    std::fprintf(stderr, "gobshelf: %s\n", text.c_str());
+    try {
+        QMessageBox::critical(nullptr, QStringLiteral("Gobshelf"), QString::fromStdString(text));
+    } catch (...) {
+        // Nothing more can be shown: stderr has it.
+    }
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Gobshelf"));
-    return gobshelf::ui::RunProgram(gobshelf::platform::ProgramFolder(),
-                                    gobshelf::platform::UserDataFolder());
+    try {
+        return gobshelf::ui::RunProgram(gobshelf::platform::ProgramFolder(),
+                                        gobshelf::platform::UserDataFolder());
+    } catch (const std::bad_alloc&) {
+        ReportUnexpected("out of memory");
+    } catch (const std::exception& e) {
+        ReportUnexpected(e.what());
+    } catch (...) {
+        ReportUnexpected("an error of unknown kind");
+    }
+    return 1;
 }

@@ -53,7 +53,7 @@ protected:
     std::string Unpacked(std::string_view archive, std::string_view name) {
         support::TempDir out;
         support::RecordingHost quiet;
-        WriteArchiver(state);
+        EXPECT_TRUE(WriteArchiver(state));
         const int code = RunArchiver(state, quiet, UnpackArguments(Levels(archive)), out.Path());
         RemoveArchiver(state);
         EXPECT_EQ(code, 0) << archive;
@@ -244,7 +244,7 @@ TEST_F(CataloguePassTest, FilesThatKeepComingBackEndTheRepetition) {
     root.WriteFile("levels/JK/notes.txt", "not an archive");
     const std::string cool = Package("Cool Map", "1");
     Drop("coolmap.gob", cool);
-    WriteArchiver(state);
+    ASSERT_TRUE(WriteArchiver(state));
     ASSERT_EQ(
         RunArchiver(state, host, PackArguments(Levels("JK/coolmap.rar"), Levels("coolmap.gob"))),
         0);

@@ -1,5 +1,5 @@
+#include "cli/CliRun.h"
 #include "support/GobWriter.h"
-#include "support/RunTool.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -13,16 +13,10 @@ namespace {
 using support::BuildGob;
 using support::EpisodeJk;
 using support::ReadFileBytes;
-using support::RunTool;
+using support::RunCliInProcess;
+using support::RunCliProgram;
 using support::TempDir;
 using support::ToolRun;
-
-// Runs the built gobshelf-cli with args.
-ToolRun RunCli(const std::vector<std::string>& args) {
-    std::vector<std::string> argv = {GOBSHELF_CLI_EXE};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return RunTool(argv);
-}
 
 const std::string kCatalogue = "JK\tsingle\t1.Mos_Eisley_and_Cos.rar\tMos Eisley & Co's\t1\n"
                                "JK\tmod\tMods\\mymod.gob.rar\tmymod.gob\t128\n"
@@ -41,8 +35,8 @@ TEST(CliCatalogue, RefreshFilesDroppedPackagesAndListShowsTheCatalogue) {
     dir.WriteFile("game/episode/jk1.gob",
                   BuildGob({{"episode.jk", EpisodeJk("The Dark Forces", "1")}}));
 
-    ToolRun r =
-        RunCli({"refresh", "--levels", levels, "--jk", jk, "--mots", dir.Join("absent/JKM.EXE")});
+    ToolRun r = RunCliProgram(
+        {"refresh", "--levels", levels, "--jk", jk, "--mots", dir.Join("absent/JKM.EXE")});
     EXPECT_EQ(r.Code, 1); // notes.gob.txt was left
     EXPECT_EQ(r.Out, kCatalogue + "INSTALLED\tJK\tjk1.gob\tThe Dark Forces\n");
     EXPECT_NE(r.Err.find("notes.gob.txt: "), std::string::npos) << r.Err;
@@ -54,7 +48,7 @@ TEST(CliCatalogue, RefreshFilesDroppedPackagesAndListShowsTheCatalogue) {
     // list reads the file as it stands and touches nothing.
     const std::string listing = ReadFileBytes(levels + "/.listing");
     const auto written = std::filesystem::last_write_time(levels + "/.listing");
-    r = RunCli({"list", "--levels", levels});
+    r = RunCliProgram({"list", "--levels", levels});
     EXPECT_EQ(r.Code, 0);
     EXPECT_EQ(r.Out, kCatalogue);
     EXPECT_EQ(r.Err, "");
@@ -63,7 +57,7 @@ TEST(CliCatalogue, RefreshFilesDroppedPackagesAndListShowsTheCatalogue) {
 
     // With nothing left behind the refresh succeeds.
     std::filesystem::remove(levels + "/notes.gob.txt");
-    r = RunCli({"refresh", "--levels", levels});
+    r = RunCliProgram({"refresh", "--levels", levels});
     EXPECT_EQ(r.Code, 0) << r.Err;
     EXPECT_EQ(r.Out, kCatalogue);
     EXPECT_EQ(r.Err, "");
@@ -86,18 +80,18 @@ TEST(CliCatalogue, ControlCharactersInTitlesAndNamesAreShownEscaped) {
     const std::string catalogueLine =
         "JK\tmulti\t2.Red__31m_Sith_Arena.rar\t" + shownTitle + "\t2\n";
     const std::string notes = dir.WriteFile("notes\x1b\n.txt", "notes");
-    ToolRun r = RunCli({"classify", odd, notes});
+    ToolRun r = RunCliInProcess({"classify", odd, notes});
     EXPECT_EQ(r.Code, 1) << r.Err;
     EXPECT_EQ(r.Out, dir.Join("odd\\x0aname.gob") + "\tJK\t2\tmulti\t2.Red__31m_Sith_Arena.rar\t" +
                          shownTitle + "\n" + dir.Join("notes\\x1b\\x0a.txt") + "\t-\t-\t-\t-\t-\n");
     EXPECT_EQ(r.Err.find(dir.Join("notes\\x1b\\x0a.txt: ")), r.Err.find(' ') + 1) << r.Err;
     EXPECT_EQ(std::count(r.Err.begin(), r.Err.end(), '\n'), 1) << r.Err;
 
-    r = RunCli({"refresh", "--levels", levels, "--jk", jk});
+    r = RunCliInProcess({"refresh", "--levels", levels, "--jk", jk});
     EXPECT_EQ(r.Code, 0) << r.Err;
     EXPECT_EQ(r.Out, catalogueLine + "INSTALLED\tJK\tnew\\x0aline.gob\t" + shownTitle + "\n");
 
-    r = RunCli({"list", "--levels", levels});
+    r = RunCliInProcess({"list", "--levels", levels});
     EXPECT_EQ(r.Code, 0) << r.Err;
     EXPECT_EQ(r.Out, catalogueLine);
     EXPECT_NE(ReadFileBytes(levels + "/.listing").find(title), std::string::npos);
@@ -109,7 +103,7 @@ TEST(CliCatalogue, RefreshThatCannotWriteTheCatalogueFails) {
     const std::string levels = dir.Join("levels");
     std::filesystem::create_directories(levels + "/.listing");
     dir.WriteFile("levels/mymod.gob", BuildGob({{"cog\\a.cog", "x"}}));
-    const ToolRun r = RunCli({"refresh", "--levels", levels});
+    const ToolRun r = RunCliInProcess({"refresh", "--levels", levels});
     EXPECT_EQ(r.Code, 1);
     EXPECT_EQ(r.Out, "JK\tmod\tMods\\mymod.gob.rar\tmymod.gob\t128\n");
     EXPECT_NE(r.Err.find("Could not write .listing"), std::string::npos) << r.Err;
@@ -130,7 +124,7 @@ TEST(CliCatalogue, WrongArgumentsAndMissingFoldersAreErrors) {
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(args.back());
-        const ToolRun r = RunCli(args);
+        const ToolRun r = RunCliInProcess(args);
         EXPECT_EQ(r.Code, 2);
         EXPECT_EQ(r.Out, "");
         EXPECT_NE(r.Err.find("gobshelf-cli: "), std::string::npos) << r.Err;
@@ -138,7 +132,7 @@ TEST(CliCatalogue, WrongArgumentsAndMissingFoldersAreErrors) {
     EXPECT_FALSE(std::filesystem::exists(missing)); // nothing was made
 
     // A folder without .listing lists nothing.
-    const ToolRun r = RunCli({"list", "--levels", dir.Path()});
+    const ToolRun r = RunCliInProcess({"list", "--levels", dir.Path()});
     EXPECT_EQ(r.Code, 0);
     EXPECT_EQ(r.Out, "");
 }

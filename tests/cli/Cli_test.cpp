@@ -1,5 +1,5 @@
+#include "cli/CliRun.h"
 #include "support/GobWriter.h"
-#include "support/RunTool.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -13,36 +13,30 @@ namespace {
 
 using support::BuildGob;
 using support::EpisodeJk;
-using support::ReadFileBytes;
-using support::RunOptions;
-using support::RunTool;
+// The commands run in process; the tests of names given relative to the working folder run
+// the built program there.
+using support::RunCliInProcess;
+using support::RunCliProgram;
 using support::TempDir;
 using support::ToolRun;
 
 const std::string kFixtures = std::string(GOBSHELF_FIXTURES_DIR) + "/gob/";
-
-// Runs the built gobshelf-cli with args in folder cwd (this one when empty).
-ToolRun RunCli(const std::vector<std::string>& args, const std::string& cwd = {}) {
-    std::vector<std::string> argv = {GOBSHELF_CLI_EXE};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return RunTool(argv, RunOptions{.WorkingFolder = cwd, .Path = {}, .FileSizeLimit = 0});
-}
 
 std::size_t LineCount(const std::string& s) {
     return static_cast<std::size_t>(std::count(s.begin(), s.end(), '\n'));
 }
 
 TEST(Cli, GobListsRealContainers) {
-    ToolRun r = RunCli({"gob", kFixtures + "threefiles.gob"});
+    ToolRun r = RunCliInProcess({"gob", kFixtures + "threefiles.gob"});
     EXPECT_EQ(r.Code, 0);
     EXPECT_EQ(r.Out, "424\t1\tfirst.txt\n425\t1\tsecond.txt\n426\t1\tthird.txt\n");
     EXPECT_EQ(r.Err, "");
 
-    r = RunCli({"gob", kFixtures + "structured.gob"});
+    r = RunCliInProcess({"gob", kFixtures + "structured.gob"});
     EXPECT_EQ(r.Code, 0);
     EXPECT_EQ(r.Out, "152\t1\tdir\\test.txt\n");
 
-    r = RunCli({"gob", kFixtures + "empty.gob"});
+    r = RunCliInProcess({"gob", kFixtures + "empty.gob"});
     EXPECT_EQ(r.Code, 0);
     EXPECT_EQ(r.Out, "");
 }
@@ -52,7 +46,7 @@ TEST(Cli, GobPrintsNamesAsStored) {
     const std::string longName(128, 'L');
     const std::string file =
         dir.WriteFile("x.gob", BuildGob({{"jkl\\caf\xE9.jkl", "abc"}, {longName, ""}}));
-    const ToolRun r = RunCli({"gob", file});
+    const ToolRun r = RunCliInProcess({"gob", file});
     EXPECT_EQ(r.Code, 0);
     EXPECT_EQ(r.Out, "288\t3\tjkl\\caf\xE9.jkl\n291\t0\t" + longName + "\n");
 }
@@ -65,7 +59,7 @@ TEST(Cli, GobRefusesWhatIsNoContainer) {
     for (const std::string& file :
          {junk, dir.Join("absent.gob"), dir.WriteFile("huge.gob", huge), dir.Path()}) {
         SCOPED_TRACE(file);
-        const ToolRun r = RunCli({"gob", file});
+        const ToolRun r = RunCliInProcess({"gob", file});
         EXPECT_EQ(r.Code, 2);
         EXPECT_EQ(r.Out, "");
         EXPECT_EQ(LineCount(r.Err), 1u) << r.Err;
@@ -83,9 +77,10 @@ TEST(Cli, ClassifyReportsEveryFile) {
     dir.WriteFile("notes.gob.txt", "text");
     const std::string junk = kFixtures + "test-vfs-container-corrupt__res__junk.gob";
 
-    const ToolRun r = RunCli({"classify", "jk.GOB", "mots.goo", "multi.gob", "odd.goo", "mymod.gob",
-                              "notes.gob.txt", junk, kFixtures + "sample-vfs__episode__test1.gob"},
-                             dir.Path());
+    const ToolRun r =
+        RunCliProgram({"classify", "jk.GOB", "mots.goo", "multi.gob", "odd.goo", "mymod.gob",
+                       "notes.gob.txt", junk, kFixtures + "sample-vfs__episode__test1.gob"},
+                      dir.Path());
     EXPECT_EQ(r.Code, 1);
     EXPECT_EQ(r.Out,
               "jk.GOB\tJK\t1\tsingle\t1.Mos_Eisley_and_Cos.rar\tMos Eisley & Co's\n"
@@ -122,7 +117,7 @@ TEST(Cli, ClassifyExitsZeroWhenAllAreClassified) {
             expected += kFixtures + name + "\tJK\t128\tmod\tMods\\" + name + ".rar\t" + name + "\n";
         }
     }
-    const ToolRun r = RunCli(args);
+    const ToolRun r = RunCliInProcess(args);
     EXPECT_EQ(r.Code, 0);
     EXPECT_EQ(r.Out, expected);
     EXPECT_EQ(r.Err, "");
@@ -148,7 +143,7 @@ TEST(Cli, HelpAndWrongArguments) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));
-        const ToolRun r = RunCli(c.args);
+        const ToolRun r = RunCliInProcess(c.args);
         EXPECT_EQ(r.Code, c.exitCode);
         if (c.outStart) {
             EXPECT_EQ(r.Out.rfind(c.outStart, 0), 0u) << r.Out;
@@ -159,7 +154,7 @@ TEST(Cli, HelpAndWrongArguments) {
         }
     }
     // The program's help lists every command.
-    const std::string help = RunCli({"--help"}).Out;
+    const std::string help = RunCliInProcess({"--help"}).Out;
     EXPECT_NE(help.find("\n  gob "), std::string::npos);
     EXPECT_NE(help.find("\n  classify "), std::string::npos);
 }
@@ -208,7 +203,7 @@ TEST(Cli, ControlCharactersInNamesAreShownEscapedOneLinePerEntry) {
     for (const auto& c : cases)
         entries.push_back({c.name, ""});
     TempDir dir;
-    const ToolRun r = RunCli({"gob", dir.WriteFile("x.gob", BuildGob(entries))});
+    const ToolRun r = RunCliInProcess({"gob", dir.WriteFile("x.gob", BuildGob(entries))});
     ASSERT_EQ(r.Code, 0) << r.Err;
     ASSERT_EQ(LineCount(r.Out), std::size(cases)) << r.Out;
     std::size_t start = 0;
@@ -225,7 +220,7 @@ TEST(Cli, ControlCharactersInNamesAreShownEscapedOneLinePerEntry) {
 TEST(Cli, DoubleDashEndsOptions) {
     TempDir dir;
     dir.WriteFile("-odd.gob", BuildGob({{"episode.jk", EpisodeJk("Dash", "10")}}));
-    const ToolRun r = RunCli({"classify", "--", "-odd.gob"}, dir.Path());
+    const ToolRun r = RunCliProgram({"classify", "--", "-odd.gob"}, dir.Path());
     EXPECT_EQ(r.Code, 0);
     EXPECT_EQ(r.Out, "-odd.gob\tJK\t10\tmulti\t10.Dash.rar\tDash\n");
 }

@@ -156,7 +156,9 @@ TEST(RarFixtures, WhatLibarchiveReadsWronglyGoesThroughUnarOrFailsClearly) {
             {"-o+", "e", c.archive},
             RunOptions{.WorkingFolder = without, .Path = "/nonexistent", .FileSizeLimit = 0});
         EXPECT_NE(run.Code, 0);
-        EXPECT_NE(run.Err.find("unar"), std::string::npos) << run.Err;
+        // Said in so many words, not passed on as unar's own failure.
+        EXPECT_NE(run.Err.find("unar program"), std::string::npos) << run.Err;
+        EXPECT_NE(run.Err.find("not installed)"), std::string::npos) << run.Err;
         EXPECT_EQ(TreeOf(without), std::vector<std::string>{});
         fs::remove_all(with);
         fs::remove_all(without);
