@@ -1,5 +1,6 @@
 #include "rar/EntryReader.h"
 
+#include "platform/Platform.h"
 #include "rar/Failure.h"
 #include "rar/FileIo.h"
 #include "rar/ProcessRunner.h"
@@ -208,7 +209,7 @@ void ReadWithUnar(const std::string& archivePath, const RarLayout* layout,
     const std::string folder = MakeTempFolder(tempParent);
     struct Remover {
         std::string path;
-        ~Remover() { RemoveTree(path); }
+        ~Remover() { platform::RemoveTree(path); }
     } remover{folder};
 
     // A leading '-' would be read as an option.
@@ -249,7 +250,7 @@ void ReadWithUnar(const std::string& archivePath, const RarLayout* layout,
     std::vector<char> buffer(kIoChunk);
     std::vector<bool> used(layout ? layout->Files.size() : 0, false);
     for (const std::string& name : files) {
-        InputFile input(JoinPath(folder, name));
+        InputFile input(platform::JoinPath(folder, name));
         EntryInfo info;
         info.Name = name;
         info.Size = input.Size();

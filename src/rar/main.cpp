@@ -1,5 +1,5 @@
+#include "platform/File.h"
 #include "rar/CommandLine.h"
-#include "rar/FileIo.h"
 
 #include <clocale>
 #include <string>
@@ -7,6 +7,6 @@
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "C.UTF-8"); // libarchive converts names through the locale
-    gobshelf::rar::InstallCleanupOnSignals();
+    gobshelf::platform::RemoveTemporariesOnInterrupt();
     return gobshelf::rar::RunRar(std::vector<std::string>(argv + 1, argv + argc));
 }
