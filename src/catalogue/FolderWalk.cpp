@@ -24,10 +24,6 @@ std::vector<platform::FolderEntry> SortedFolderEntries(const std::string& folder
 
 namespace {
 
-bool FileSystemIgnoresCase() {
-    return platform::Separator() == '\\';
-}
-
 std::string CanonicalFolder(const std::string& folder) {
     std::error_code ec;
     const auto canonical = std::filesystem::canonical(folder, ec);
@@ -61,17 +57,19 @@ void WalkInto(std::uint32_t folder, FolderTree& tree, Host& host,
 } // namespace
 
 bool SameFileName(std::string_view a, std::string_view b) {
-    return FileSystemIgnoresCase() ? text::IEquals(a, b) : a == b;
+    return platform::FileNamesIgnoreCase() ? text::IEquals(a, b) : a == b;
 }
 
 std::string FileSystemKey(std::string_view relative) {
-    std::string key = FileSystemIgnoresCase() ? text::UpperAscii(relative) : std::string(relative);
+    std::string key =
+        platform::FileNamesIgnoreCase() ? text::UpperAscii(relative) : std::string(relative);
     std::replace(key.begin(), key.end(), '/', '\\');
     return key;
 }
 
 std::string_view FileSystemKeyView(std::string_view relative, std::string& storage) {
-    if (!FileSystemIgnoresCase() && relative.find('/') == std::string_view::npos) return relative;
+    if (!platform::FileNamesIgnoreCase() && relative.find('/') == std::string_view::npos)
+        return relative;
     storage = FileSystemKey(relative);
     return storage;
 }

@@ -7,9 +7,6 @@
 #include "platform/Platform.h"
 #include "rar/EmbeddedArchiver.h"
 
-#include <filesystem>
-#include <random>
-
 namespace gobshelf::cli {
 
 namespace {
@@ -18,15 +15,7 @@ namespace {
 // folder may not be writable.
 class ScratchFolder {
 public:
-    ScratchFolder() {
-        std::error_code ec;
-        const auto base = std::filesystem::temp_directory_path(ec);
-        std::random_device random;
-        for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
-            const auto candidate = base / ("gobshelf-cli-" + std::to_string(random()));
-            if (std::filesystem::create_directory(candidate, ec)) path_ = candidate.string();
-        }
-    }
+    ScratchFolder() : path_(platform::MakeTempFolder({}, "gobshelf-cli-").value_or("")) {}
     ~ScratchFolder() {
         // Best effort: a leftover folder in the temporary folder harms nothing.
         if (!path_.empty()) (void)platform::RemoveTree(path_);
