@@ -1,11 +1,11 @@
 #include "catalogue/GobReader.h"
 
+#include "platform/Platform.h"
 #include "text/Text.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <utility>
 
 namespace gobshelf {
@@ -94,9 +94,15 @@ bool GobReader::Open(const std::string& path) {
     Close();
     error_ = GobError::None;
     errorText_.clear();
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec))
+    switch (platform::KindOfEntry(path)) {
+    case platform::EntryKind::Folder:
         return Fail(GobError::CannotOpen, "This is a folder, not a container file.");
+    case platform::EntryKind::Special:
+        // Opening a pipe would wait for a writer for ever.
+        return Fail(GobError::CannotOpen, kNotARegularFile);
+    default:
+        break;
+    }
     errno = 0;
     file_ = std::fopen(path.c_str(), "rb");
     if (!file_) {

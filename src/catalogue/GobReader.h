@@ -30,6 +30,11 @@ enum class GobError {
     Damaged,    // header, count or records do not fit in the file
 };
 
+// The reason given for a pipe, a device or a link that leads nowhere, which is never opened.
+inline constexpr const char* kNotARegularFile =
+    "This is not a regular file (a pipe, a device or a link that leads nowhere); it was not "
+    "opened.";
+
 class GobReader {
 public:
     GobReader() = default;

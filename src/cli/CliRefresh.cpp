@@ -8,22 +8,46 @@
 #include "rar/EmbeddedArchiver.h"
 
 #include <filesystem>
+#include <optional>
 #include <random>
 
 namespace gobshelf::cli {
 
 namespace {
 
+constexpr std::string_view kScratchPrefix = "gobshelf-cli-";
+
+// The process id in a scratch folder's name: "gobshelf-cli-", the id, "-", digits.
+std::optional<int> ScratchOwner(std::string_view name) {
+    if (!name.starts_with(kScratchPrefix)) return std::nullopt;
+    name.remove_prefix(kScratchPrefix.size());
+    const std::size_t dash = name.find('-');
+    if (dash == 0 || dash == std::string_view::npos || dash + 1 == name.size()) return std::nullopt;
+    if (name.find_first_not_of("0123456789-") != std::string_view::npos ||
+        name.find('-', dash + 1) != std::string_view::npos || dash > 9)
+        return std::nullopt;
+    return std::stoi(std::string(name.substr(0, dash)));
+}
+
 // A fresh folder for the archiver's file, removed again on the way out: the program's own
-// folder may not be writable.
+// folder may not be writable. Its name holds the process id, so the folder of a run that was
+// killed is known by its owner being gone, and removed by the next refresh.
 class ScratchFolder {
 public:
     ScratchFolder() {
         std::error_code ec;
         const auto base = std::filesystem::temp_directory_path(ec);
+        if (ec) return;
+        for (const platform::FolderEntry& e : platform::ListFolder(base.string())) {
+            const auto owner = e.IsFolder ? ScratchOwner(e.Name) : std::nullopt;
+            if (owner && !platform::ProcessIsRunning(*owner))
+                platform::RemoveTree((base / e.Name).string());
+        }
+        const std::string prefix =
+            std::string(kScratchPrefix) + std::to_string(platform::CurrentProcessId()) + "-";
         std::random_device random;
         for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
-            const auto candidate = base / ("gobshelf-cli-" + std::to_string(random()));
+            const auto candidate = base / (prefix + std::to_string(random()));
             if (std::filesystem::create_directory(candidate, ec)) path_ = candidate.string();
         }
     }
@@ -74,10 +98,10 @@ private:
 int RunRefresh(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     const auto options = ParseCatalogueOptions("refresh", args, true, err);
     if (!options) return kExitError;
-    const bool levelsExist = platform::FolderExists(options->Levels);
+    const std::string levelsProblem = LevelsFolderProblem(options->Levels);
+    const bool levelsExist = levelsProblem.empty();
     if (!levelsExist)
-        ReportError(err, "refresh: the levels folder " + options->Levels +
-                             " does not exist; only the installed episodes were read.");
+        ReportError(err, "refresh: " + levelsProblem + "; only the installed episodes were read.");
 
     ScratchFolder scratch;
     if (scratch.Path().empty()) {

@@ -1,8 +1,10 @@
 #include "platform/Platform.h"
 #include "text/Text.h"
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -42,7 +44,10 @@ std::vector<FolderEntry> ListFolder(const std::string& folder) {
         struct stat st {};
         if (::fstatat(dirFd, d->d_name, &st, 0) == 0) {
             e.IsFolder = S_ISDIR(st.st_mode);
-            e.Size = e.IsFolder ? 0 : static_cast<std::uint64_t>(st.st_size);
+            e.IsSpecial = !e.IsFolder && !S_ISREG(st.st_mode);
+            e.Size = S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
+        } else {
+            e.IsSpecial = true; // a link that leads nowhere
         }
     }
     ::closedir(dir);
@@ -63,6 +68,17 @@ std::optional<std::uint64_t> FileSize(const std::string& path) {
     struct stat st {};
     if (!StatPath(path, st) || S_ISDIR(st.st_mode)) return std::nullopt;
     return static_cast<std::uint64_t>(st.st_size);
+}
+
+EntryKind KindOfEntry(const std::string& path) {
+    struct stat st {};
+    if (path.empty()) return EntryKind::Missing;
+    if (StatPath(path, st)) {
+        if (S_ISDIR(st.st_mode)) return EntryKind::Folder;
+        return S_ISREG(st.st_mode) ? EntryKind::RegularFile : EntryKind::Special;
+    }
+    // A link whose target is missing is still there.
+    return ::lstat(path.c_str(), &st) == 0 ? EntryKind::Special : EntryKind::Missing;
 }
 
 char Separator() {
@@ -186,6 +202,25 @@ bool WriteFileAtomic(const std::string& path, std::string_view data, std::string
     if (::close(fd) != 0) return fail("cannot flush", tmp);
     if (::rename(tmp.c_str(), path.c_str()) != 0) return fail("cannot replace", tmp);
     return true;
+}
+
+bool IsAtomicWriteTemporary(std::string_view name, std::string_view targetName) {
+    // mkstemp's six letters and digits after the target's name and a dot.
+    if (name.size() != targetName.size() + 7 || !name.starts_with(targetName) ||
+        name[targetName.size()] != '.')
+        return false;
+    for (char c : name.substr(targetName.size() + 1))
+        if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+    return true;
+}
+
+int CurrentProcessId() {
+    return static_cast<int>(::getpid());
+}
+
+bool ProcessIsRunning(int processId) {
+    // EPERM: it runs, under another user.
+    return processId > 0 && (::kill(static_cast<pid_t>(processId), 0) == 0 || errno == EPERM);
 }
 
 std::string ShortPath(const std::string& path) {
