@@ -98,8 +98,8 @@ bool GobReader::Open(const std::string& path) {
     case platform::EntryKind::Folder:
         return Fail(GobError::CannotOpen, "This is a folder, not a container file.");
     case platform::EntryKind::Special:
-        // Opening a pipe would wait for a writer for ever.
-        return Fail(GobError::CannotOpen, kNotARegularFile);
+        return Fail(GobError::CannotOpen, "This is not a regular file (a pipe, a device or a link "
+                                          "that leads nowhere); it was not opened.");
     default:
         break;
     }

@@ -30,11 +30,6 @@ enum class GobError {
     Damaged,    // header, count or records do not fit in the file
 };
 
-// The reason given for a pipe, a device or a link that leads nowhere, which is never opened.
-inline constexpr const char* kNotARegularFile =
-    "This is not a regular file (a pipe, a device or a link that leads nowhere); it was not "
-    "opened.";
-
 class GobReader {
 public:
     GobReader() = default;
@@ -45,7 +40,8 @@ public:
     ~GobReader();
 
     // Opens the container for reading and reads its directory. False on failure; Error() and
-    // ErrorText() say why, in words a player understands.
+    // ErrorText() say why, in words a player understands. Only a regular file (or a link to
+    // one) is opened: opening a pipe would wait for a writer for ever.
     bool Open(const std::string& path);
     // The same over container bytes held in memory (a fuzzer, a copy already read).
     bool OpenMemory(std::string bytes);

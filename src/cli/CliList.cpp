@@ -52,7 +52,8 @@ const CliCommand kListCommand{
     "below DIR/JK or DIR/MotS, with backslashes as stored. Lines of the file that cannot be read\n"
     "are left out. Nothing is written. A folder without .listing lists nothing.\n"
     "\n"
-    "Exit status: 0, or 2 when DIR is missing or .listing cannot be read.\n",
+    "Exit status: 0, or 2 when DIR is not an existing folder or .listing cannot be read (or\n"
+    "is a pipe or a device, which is never read).\n",
     RunList,
     true,
 };

@@ -151,8 +151,8 @@ const CliCommand kRefreshCommand{
     "stay where they are and are reported on standard error, with the reason.\n"
     "\n"
     "Exit status: 0; 1 when some file was left in place or the catalogue could not be\n"
-    "brought up to date (.listing or a folder could not be written); 2 when DIR does not\n"
-    "exist or the arguments are wrong.\n",
+    "brought up to date (.listing or a folder could not be written); 2 when DIR is not an\n"
+    "existing folder or the arguments are wrong.\n",
     RunRefresh,
     true,
 };

@@ -18,6 +18,7 @@
 #include <csignal>
 #include <filesystem>
 #include <map>
+#include <numeric>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -240,8 +241,9 @@ protected:
     }
 
     // Kills a pass at point, then checks what the next pass makes of it, and that newer
-    // versions dropped after that are kept through two more passes.
-    void KillAndRecover(KillPoint point, std::vector<Package> packages) {
+    // versions dropped after that are kept through two more passes. firstPackRun: the run
+    // that packs the first dropped file (the pass packs them in the order of their names).
+    void KillAndRecover(KillPoint point, std::vector<Package> packages, int firstPackRun) {
         SCOPED_TRACE("killed at run " + std::to_string(point.Run) + ", " +
                      std::string(Name(point.How)));
         ASSERT_TRUE(KilledPass(point));
@@ -251,10 +253,20 @@ protected:
         EXPECT_TRUE(report.Problems.empty());
         ExpectSettled(packages);
 
-        // Newer versions of a level, a twin, a mod and a MotS level, under the same names.
+        // Newer versions, under the same names, of a level, a twin, a mod, a MotS level and of
+        // the package being packed when the pass was killed: an old state of its archive may
+        // have been left in a temporary file.
+        std::vector<std::size_t> changed = {0, 2, 3, 5};
+        std::vector<std::size_t> byName(packages.size());
+        std::iota(byName.begin(), byName.end(), std::size_t{0});
+        std::sort(byName.begin(), byName.end(), [&](std::size_t a, std::size_t b) {
+            return packages[a].FileName < packages[b].FileName;
+        });
+        const int packed = point.Run - firstPackRun;
+        if (packed >= 0 && packed < static_cast<int>(packages.size()))
+            changed.push_back(byName[static_cast<std::size_t>(packed)]);
         const std::vector<Package> newer = MakePackages(1);
-        for (int i : {0, 2, 3, 5, point.Run % 24}) {
-            const auto k = static_cast<std::size_t>(i);
+        for (std::size_t k : changed) {
             packages[k] = newer[k];
             root.WriteFile("levels/" + newer[k].FileName, newer[k].Bytes);
         }
@@ -281,7 +293,7 @@ TEST_F(CatalogueKillTest, KilledImportLosesNothingAndLeavesNothing) {
         fs::create_directories(Levels(""));
         const std::vector<Package> packages = MakePackages(0);
         Drop(packages);
-        KillAndRecover(point, packages);
+        KillAndRecover(point, packages, 1);
     }
 }
 
@@ -303,7 +315,7 @@ TEST_F(CatalogueKillTest, KilledRestoreLosesNothingAndLeavesNothing) {
     for (const KillPoint& point : points) {
         fs::remove_all(Levels(""));
         fs::copy(filed, Levels(""), fs::copy_options::recursive);
-        KillAndRecover(point, packages);
+        KillAndRecover(point, packages, 23);
     }
 }
 

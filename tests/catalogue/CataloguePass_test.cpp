@@ -416,6 +416,10 @@ TEST_F(CataloguePassTest, SpecialFilesAreLeftAloneAndReported) {
     };
     pipe("pipe.gob");
     pipe("JK/fifo.rar");
+    // The installed episodes are read at the end of every pass: a pipe there as well.
+    state.JKExePath = root.WriteFile("jk/JK.EXE", "MZ");
+    root.WriteFile("jk/Episode/jk1.gob", Package("Installed", "1"));
+    ASSERT_EQ(::mkfifo(root.Join("jk/Episode/pipe.gob").c_str(), 0600), 0);
     std::filesystem::create_symlink(Levels("gone.gob"), Levels("dangling.gob"));
     std::filesystem::create_directory(Levels("folder.gob"));
     Drop("fine.gob", Package("Fine", "1"));
@@ -434,6 +438,8 @@ TEST_F(CataloguePassTest, SpecialFilesAreLeftAloneAndReported) {
     }
     EXPECT_TRUE(std::filesystem::is_directory(Levels("folder.gob")));
     EXPECT_EQ(Listing(), Header + "1.Fine.rar" + S + "Fine" + S + "JK1\r\n");
+    EXPECT_EQ(state.InstalledEpisodes[GameIndex(GameKind::JK)],
+              (std::vector<InstalledEpisode>{{"jk1.gob", "Installed"}}));
 
     // The catalogue file and the readme as pipes: refused, said so, and neither replaced.
     std::filesystem::remove(Levels(".listing"));

@@ -1,4 +1,5 @@
 #include "catalogue/Classify.h"
+#include "catalogue/GobReader.h"
 
 #include "support/GobWriter.h"
 #include "support/TempDir.h"
@@ -100,6 +101,9 @@ TEST(Classify, OpensOnlyRegularFiles) {
         {"folder.gob", "a folder"},
         {"link.gob", nullptr},
     };
+    GobReader reader; // the one reader of containers refuses them as well
+    EXPECT_FALSE(reader.Open(dir.Join("pipe.gob")));
+    EXPECT_EQ(reader.Error(), GobError::CannotOpen);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         const Classification got = ClassifyPackage(dir.Join(c.file));

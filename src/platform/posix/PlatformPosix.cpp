@@ -1,7 +1,6 @@
 #include "platform/Platform.h"
 #include "text/Text.h"
 
-#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -210,7 +209,8 @@ bool IsAtomicWriteTemporary(std::string_view name, std::string_view targetName) 
         name[targetName.size()] != '.')
         return false;
     for (char c : name.substr(targetName.size() + 1))
-        if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')))
+            return false;
     return true;
 }
 
