@@ -171,7 +171,7 @@ UnpackOutcome UnpackForRefiling(const AppState& state, Host& host, const std::st
         if (differentIn.empty()) {
             switch (platform::KindOfEntry(dropped)) {
             case platform::EntryKind::Missing:
-                if (platform::RenameReplacing(restored, dropped)) ++outcome.ToRefile;
+                platform::RenameReplacing(restored, dropped); // failing, the archive keeps it
                 continue;
             case platform::EntryKind::RegularFile:
                 if (SameBytes(restored, dropped)) continue; // filed from there already

@@ -18,7 +18,6 @@ inline constexpr std::string_view kRestoredFolderName = "Restored";
 
 struct UnpackOutcome {
     bool Unpacked = false; // the archiver unpacked the archive without a fault
-    int ToRefile = 0;      // packages put into the levels folder for the next round
     LeftFileList SetAside; // packages kept in the "Restored" folder, each with the reason
 };
 
