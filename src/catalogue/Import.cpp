@@ -89,9 +89,10 @@ LeftFileList ImportNewPackages(AppState& state, Host& host, const PassCounters& 
         }
         const int code = RunArchiver(state, host, PackArguments(archivePath, path));
         if (code != 0) {
-            left.push_back({path, code < 0 ? std::string("the archiver could not be started")
-                                           : "the archiver failed to store it (exit code " +
-                                                 std::to_string(code) + ")"});
+            left.push_back(
+                {path, code < 0 ? std::string("the archiver could not be started, or was stopped")
+                                : "the archiver failed to store it (exit code " +
+                                      std::to_string(code) + ")"});
             continue;
         }
         archived.push_back({path, file.Name, archivePath, game, std::move(entry)});
