@@ -29,6 +29,7 @@ struct TreeEntry {
     std::string Name;
     bool IsFolder = false;
     std::uint64_t Size = 0;
+    bool IsSpecial = false; // see platform::FolderEntry: never opened
 };
 
 struct TreeFolder {

@@ -1,10 +1,10 @@
 #include "catalogue/GobReader.h"
 
+#include "platform/Platform.h"
 #include "text/Text.h"
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <limits>
 #include <utility>
 
@@ -80,9 +80,15 @@ bool GobReader::Open(const std::string& path) {
     Close();
     error_ = GobError::None;
     errorText_.clear();
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec))
+    switch (platform::KindOfEntry(path)) {
+    case platform::EntryKind::Folder:
         return Fail(GobError::CannotOpen, "This is a folder, not a container file.");
+    case platform::EntryKind::Special:
+        return Fail(GobError::CannotOpen, "This is not a regular file (a pipe, a device or a link "
+                                          "that leads nowhere); it was not opened.");
+    default:
+        break;
+    }
     if (!file_.Open(path)) {
         std::string text = "The file could not be opened";
         if (file_.Error() != 0) text += " (" + file_.ErrorText() + ")";

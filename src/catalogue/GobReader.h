@@ -42,7 +42,8 @@ public:
     ~GobReader();
 
     // Opens the container for reading and reads its directory. False on failure; Error() and
-    // ErrorText() say why, in words a player understands.
+    // ErrorText() say why, in words a player understands. Only a regular file (or a link to
+    // one) is opened: opening a pipe would wait for a writer for ever.
     [[nodiscard]] bool Open(const std::string& path);
     // The same over container bytes held in memory (a fuzzer, a copy already read).
     [[nodiscard]] bool OpenMemory(std::string bytes);

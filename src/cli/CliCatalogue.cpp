@@ -3,6 +3,7 @@
 #include "catalogue/Episode.h"
 #include "cli/Cli.h"
 #include "cli/CliOutput.h"
+#include "platform/Platform.h"
 
 namespace gobshelf::cli {
 
@@ -40,6 +41,17 @@ std::optional<CatalogueOptions> ParseCatalogueOptions(std::string_view command,
         return std::nullopt;
     }
     return options;
+}
+
+std::string LevelsFolderProblem(const std::string& levels) {
+    switch (platform::KindOfEntry(levels)) {
+    case platform::EntryKind::Folder:
+        return {};
+    case platform::EntryKind::Missing:
+        return "the levels folder " + levels + " does not exist";
+    default:
+        return "the levels folder " + levels + " is not a folder";
+    }
 }
 
 void PrintCatalogue(std::ostream& out, const PackageCatalogue& catalogue) {

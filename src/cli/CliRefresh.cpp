@@ -7,15 +7,52 @@
 #include "platform/Platform.h"
 #include "rar/EmbeddedArchiver.h"
 
+#include <algorithm>
+#include <optional>
+
 namespace gobshelf::cli {
 
 namespace {
 
+constexpr std::string_view kScratchPrefix = "gobshelf-cli-";
+
+// The process id in a scratch folder's name: "gobshelf-cli-", the id, "-", digits.
+std::optional<int> ScratchOwner(std::string_view name) {
+    // kScratchPrefix, the owner's process id, a dash and the six letters or digits that
+    // MakeTempFolder adds.
+    if (!name.starts_with(kScratchPrefix)) return std::nullopt;
+    name.remove_prefix(kScratchPrefix.size());
+    const std::size_t dash = name.find('-');
+    if (dash == 0 || dash == std::string_view::npos || dash > 9 || name.size() != dash + 7)
+        return std::nullopt;
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    const auto alnum = [&](char c) {
+        return digit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    };
+    const std::string_view id = name.substr(0, dash), unique = name.substr(dash + 1);
+    if (!std::all_of(id.begin(), id.end(), digit) ||
+        !std::all_of(unique.begin(), unique.end(), alnum))
+        return std::nullopt;
+    return std::stoi(std::string(id));
+}
+
 // A fresh folder for the archiver's file, removed again on the way out: the program's own
-// folder may not be writable.
+// folder may not be writable. Its name holds the process id, so the folder of a run that was
+// killed is known by its owner being gone, and removed by the next refresh.
 class ScratchFolder {
 public:
-    ScratchFolder() : path_(platform::MakeTempFolder({}, "gobshelf-cli-").value_or("")) {}
+    ScratchFolder() {
+        const std::string base = platform::TempFolder();
+        for (const platform::FolderEntry& e : platform::ListFolder(base)) {
+            const auto owner = e.IsFolder ? ScratchOwner(e.Name) : std::nullopt;
+            // Best effort: a folder that stays is tried again by the next refresh.
+            if (owner && !platform::ProcessIsRunning(*owner))
+                (void)platform::RemoveTree(platform::JoinPath(base, e.Name));
+        }
+        const std::string prefix =
+            std::string(kScratchPrefix) + std::to_string(platform::CurrentProcessId()) + "-";
+        path_ = platform::MakeTempFolder({}, prefix).value_or("");
+    }
     ~ScratchFolder() {
         // Best effort: a leftover folder in the temporary folder harms nothing.
         if (!path_.empty()) (void)platform::RemoveTree(path_);
@@ -64,10 +101,10 @@ private:
 int RunRefresh(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     const auto options = ParseCatalogueOptions("refresh", args, true, err);
     if (!options) return kExitError;
-    const bool levelsExist = platform::FolderExists(options->Levels);
+    const std::string levelsProblem = LevelsFolderProblem(options->Levels);
+    const bool levelsExist = levelsProblem.empty();
     if (!levelsExist)
-        ReportError(err, "refresh: the levels folder " + options->Levels +
-                             " does not exist; only the installed episodes were read.");
+        ReportError(err, "refresh: " + levelsProblem + "; only the installed episodes were read.");
 
     ScratchFolder scratch;
     if (scratch.Path().empty()) {
@@ -120,8 +157,8 @@ const CliCommand kRefreshCommand{
     "entry keeps to one line; every other byte is printed as stored.\n"
     "\n"
     "Exit status: 0; 1 when some file was left in place or the catalogue could not be\n"
-    "brought up to date (.listing or a folder could not be written); 2 when DIR does not\n"
-    "exist or the arguments are wrong.\n",
+    "brought up to date (.listing or a folder could not be written); 2 when DIR is not an\n"
+    "existing folder or the arguments are wrong.\n",
     RunRefresh,
     true,
 };

@@ -24,6 +24,9 @@ struct FolderEntry {
     std::string Name; // the entry's own name, never "." or ".."
     bool IsFolder = false;
     std::uint64_t Size = 0;
+    // Neither a folder nor a regular file (a pipe, a socket, a device) or a link that leads
+    // nowhere: such an entry is never opened, since opening a pipe waits for a writer.
+    bool IsSpecial = false;
 };
 
 // Every entry of a folder, hidden and system entries included, in the order the file system
@@ -34,8 +37,9 @@ bool FileExists(const std::string& path);   // an existing entry that is not a f
 bool FolderExists(const std::string& path); // an existing folder
 std::optional<std::uint64_t> FileSize(const std::string& path);
 
-// What stands at a path, the entry itself: a link is Other, whatever it points to.
-enum class EntryKind { Missing, File, Folder, Other };
+// What a path names, links followed. Special: a pipe, a socket, a device, or a link that leads
+// nowhere (anything that is there but must not be opened as a file).
+enum class EntryKind { Missing, RegularFile, Folder, Special };
 EntryKind KindOfEntry(const std::string& path);
 
 // True where the file system takes names that differ only in the case of a-z as one name.
@@ -79,6 +83,9 @@ enum class NewFileKind {
 [[nodiscard]] bool WriteFileAtomic(const std::string& path, std::string_view data,
                                    std::string* error = nullptr,
                                    NewFileKind kind = NewFileKind::Document);
+// Whether name is that of a temporary file WriteFileAtomic makes for the file targetName in the
+// same folder: what a run that was killed while writing leaves behind.
+bool IsAtomicWriteTemporary(std::string_view name, std::string_view targetName);
 
 // Called with the bytes copied so far and the source's length.
 using CopyProgress = std::function<void(std::uint64_t copied, std::uint64_t total)>;
@@ -90,6 +97,10 @@ using CopyProgress = std::function<void(std::uint64_t copied, std::uint64_t tota
 [[nodiscard]] bool CopyWithProgress(const std::string& source, const std::string& target,
                                     const CopyProgress& progress = {},
                                     std::string* error = nullptr);
+
+// This process's id, and whether a process of that id is running now.
+int CurrentProcessId();
+bool ProcessIsRunning(int processId);
 
 // The short (8.3) form of a path where the system has one; the path itself elsewhere.
 std::string ShortPath(const std::string& path);

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -42,7 +43,10 @@ std::vector<FolderEntry> ListFolder(const std::string& folder) {
         struct stat st {};
         if (::fstatat(dirFd, d->d_name, &st, 0) == 0) {
             e.IsFolder = S_ISDIR(st.st_mode);
-            e.Size = e.IsFolder ? 0 : static_cast<std::uint64_t>(st.st_size);
+            e.IsSpecial = !e.IsFolder && !S_ISREG(st.st_mode);
+            e.Size = S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
+        } else {
+            e.IsSpecial = true; // a link that leads nowhere
         }
     }
     ::closedir(dir);
@@ -67,10 +71,13 @@ std::optional<std::uint64_t> FileSize(const std::string& path) {
 
 EntryKind KindOfEntry(const std::string& path) {
     struct stat st {};
-    if (path.empty() || ::lstat(path.c_str(), &st) != 0) return EntryKind::Missing;
-    if (S_ISREG(st.st_mode)) return EntryKind::File;
-    if (S_ISDIR(st.st_mode)) return EntryKind::Folder;
-    return EntryKind::Other;
+    if (path.empty()) return EntryKind::Missing;
+    if (StatPath(path, st)) {
+        if (S_ISDIR(st.st_mode)) return EntryKind::Folder;
+        return S_ISREG(st.st_mode) ? EntryKind::RegularFile : EntryKind::Special;
+    }
+    // A link whose target is missing is still there.
+    return ::lstat(path.c_str(), &st) == 0 ? EntryKind::Special : EntryKind::Missing;
 }
 
 bool FileNamesIgnoreCase() {
@@ -171,6 +178,26 @@ bool RemoveTree(const std::string& path) {
 
 bool RenameReplacing(const std::string& from, const std::string& to) {
     return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool IsAtomicWriteTemporary(std::string_view name, std::string_view targetName) {
+    // mkstemp's six letters and digits after the target's name and a dot.
+    if (name.size() != targetName.size() + 7 || !name.starts_with(targetName) ||
+        name[targetName.size()] != '.')
+        return false;
+    for (char c : name.substr(targetName.size() + 1))
+        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')))
+            return false;
+    return true;
+}
+
+int CurrentProcessId() {
+    return static_cast<int>(::getpid());
+}
+
+bool ProcessIsRunning(int processId) {
+    // EPERM: it runs, under another user.
+    return processId > 0 && (::kill(static_cast<pid_t>(processId), 0) == 0 || errno == EPERM);
 }
 
 std::string ShortPath(const std::string& path) {
