@@ -1,5 +1,6 @@
 #include "app/DebugMarker.h"
 
+#include "platform/FsPath.h"
 #include "platform/Platform.h"
 
 namespace gobshelf {
@@ -11,7 +12,7 @@ DebugMarker::~DebugMarker() {
 bool DebugMarker::Open(const std::string& path) {
     Close();
     path_ = path;
-    file_ = std::fopen(path.c_str(), "wb");
+    file_ = platform::OpenStdioFile(path, "wb");
     return file_ != nullptr;
 }
 

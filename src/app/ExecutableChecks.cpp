@@ -1,5 +1,6 @@
 #include "app/ExecutableChecks.h"
 
+#include "platform/FsPath.h"
 #include "platform/Platform.h"
 
 #include <array>
@@ -39,7 +40,7 @@ std::optional<std::array<unsigned char, N>> ReadAt(std::ifstream& file, std::str
 // Opened unbuffered, so that each read takes from the file just the bytes asked for.
 bool OpenForReading(std::ifstream& file, const std::string& path) {
     file.rdbuf()->pubsetbuf(nullptr, 0);
-    file.open(path, std::ios::binary);
+    file.open(platform::FsPath(path), std::ios::binary);
     return file.is_open();
 }
 

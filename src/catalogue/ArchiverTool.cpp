@@ -13,29 +13,6 @@ constexpr const char* kArchiverFile = "rar.exe";
 constexpr const char* kArchiverFile = "rar";
 #endif
 
-// A quoted argument as the Windows C runtime splits it again: backslashes are literal
-// except before a double quote, where each one and the quote are escaped.
-std::string Quote(const std::string& s) {
-    std::string out = "\"";
-    std::size_t backslashes = 0;
-    for (char c : s) {
-        if (c == '\\') {
-            ++backslashes;
-            continue;
-        }
-        if (c == '"') {
-            out.append(backslashes * 2 + 1, '\\');
-        } else {
-            out.append(backslashes, '\\');
-        }
-        backslashes = 0;
-        out += c;
-    }
-    out.append(backslashes * 2, '\\');
-    out += '"';
-    return out;
-}
-
 } // namespace
 
 std::string ArchiverPath(const AppState& state) {
@@ -72,6 +49,7 @@ int RunArchiver(const AppState& state, Host& host, const std::vector<std::string
         platform::ProcessOptions options;
         options.WorkingFolder = workingFolder;
         options.WhileWaiting = [&host] { host.ProcessPendingEvents(); };
+        options.CommandLine = RenderCommandLine(argv[0], arguments);
         return platform::RunProcess(argv, options).ExitCode;
     } catch (...) {
         return -1;
@@ -89,7 +67,7 @@ std::vector<std::string> UnpackArguments(const std::string& archivePath) {
 
 std::string RenderCommandLine(const std::string& program,
                               const std::vector<std::string>& arguments) {
-    std::string line = Quote(program);
+    std::string line = platform::QuoteArgument(program, true);
     bool commandSeen = false;
     for (const std::string& argument : arguments) {
         line += ' ';
@@ -99,7 +77,7 @@ std::string RenderCommandLine(const std::string& program,
             line += argument; // the command letter
             commandSeen = true;
         } else {
-            line += Quote(argument);
+            line += platform::QuoteArgument(argument, true);
         }
     }
     return line;

@@ -1,5 +1,6 @@
 #include "catalogue/FolderWalk.h"
 
+#include "platform/FsPath.h"
 #include "text/Text.h"
 
 #include <algorithm>
@@ -26,8 +27,8 @@ namespace {
 
 std::string CanonicalFolder(const std::string& folder) {
     std::error_code ec;
-    const auto canonical = std::filesystem::canonical(folder, ec);
-    return ec ? folder : canonical.string();
+    const auto canonical = std::filesystem::canonical(platform::FsPath(folder), ec);
+    return ec ? folder : platform::FromFsPath(canonical);
 }
 
 // ancestors holds the real paths of the folders being walked, so a link back up the tree is

@@ -6,11 +6,12 @@
 #include "catalogue/FolderWalk.h"
 #include "catalogue/LevelsFolder.h"
 #include "catalogue/Temporaries.h"
+#include "platform/File.h"
+#include "platform/FsPath.h"
 #include "platform/Platform.h"
 #include "text/Text.h"
 
 #include <array>
-#include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -22,7 +23,8 @@ namespace {
 bool SameBytes(const std::string& a, const std::string& b) {
     const auto sizeA = platform::FileSize(a);
     if (!sizeA || sizeA != platform::FileSize(b)) return false;
-    std::ifstream fa(a, std::ios::binary), fb(b, std::ios::binary);
+    std::ifstream fa(platform::FsPath(a), std::ios::binary),
+        fb(platform::FsPath(b), std::ios::binary);
     std::array<char, 65536> bufA{}, bufB{};
     while (fa && fb) {
         fa.read(bufA.data(), bufA.size());
@@ -34,9 +36,15 @@ bool SameBytes(const std::string& a, const std::string& b) {
     return fa.eof() && fb.eof();
 }
 
+// Asked of the files themselves: a path compared as text misses links and, on Windows, case.
+// Only files are opened (opening a pipe would wait for a writer).
 bool SameEntry(const std::string& a, const std::string& b) {
-    std::error_code ec;
-    return std::filesystem::equivalent(a, b, ec);
+    if (platform::KindOfEntry(a) != platform::EntryKind::RegularFile ||
+        platform::KindOfEntry(b) != platform::EntryKind::RegularFile)
+        return false;
+    platform::ReadFile fa, fb;
+    return fa.Open(a) && fb.Open(b) && fa.Facts().Volume == fb.Facts().Volume &&
+           fa.Facts().Id == fb.Facts().Id;
 }
 
 // The unpacked contents of the archives the restored packages are compared with, each

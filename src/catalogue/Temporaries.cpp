@@ -2,6 +2,7 @@
 
 #include "catalogue/ArchiverTool.h"
 #include "catalogue/LevelsFolder.h"
+#include "platform/FsPath.h"
 #include "platform/Platform.h"
 
 #include <filesystem>
@@ -58,7 +59,7 @@ std::string MakeRestoreFolder(const std::string& levelsFolder) {
             name += kHex[bits & 15];
         const std::string path = platform::JoinPath(levelsFolder, name);
         std::error_code ec;
-        if (std::filesystem::create_directory(path, ec)) return path;
+        if (std::filesystem::create_directory(platform::FsPath(path), ec)) return path;
         if (ec) return {};
     }
     return {};
@@ -81,9 +82,9 @@ void RemoveStaleTemporaries(const AppState& state) {
     }
 
     // WriteArchiver's own temporary, left when a run was killed while writing the archiver.
-    const std::filesystem::path archiver(ArchiverPath(state));
-    const std::string archiverName = archiver.filename().string();
-    const std::string folder = archiver.parent_path().string();
+    const std::filesystem::path archiver = platform::FsPath(ArchiverPath(state));
+    const std::string archiverName = platform::FromFsPath(archiver.filename());
+    const std::string folder = platform::FromFsPath(archiver.parent_path());
     if (folder.empty()) return; // no folder of its own: the current one is none of ours
     for (const platform::FolderEntry& e : platform::ListFolder(folder))
         if (!e.IsFolder && platform::IsAtomicWriteTemporary(e.Name, archiverName))

@@ -1,13 +1,7 @@
 #include "cli/TerminalHost.h"
 
 #include "app/ProgressLine.h"
-
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <sys/ioctl.h>
-#include <unistd.h>
-#endif
+#include "platform/Console.h"
 
 namespace gobshelf::cli {
 
@@ -15,17 +9,9 @@ namespace {
 
 constexpr int DefaultColumns = 80;
 
-bool IsTerminal(std::FILE* file) {
-#ifdef _WIN32
-    return _isatty(_fileno(file)) != 0;
-#else
-    return isatty(fileno(file)) != 0;
-#endif
-}
-
 } // namespace
 
-TerminalHost::TerminalHost() : TerminalHost(stderr, IsTerminal(stderr)) {}
+TerminalHost::TerminalHost() : TerminalHost(stderr, platform::IsTerminal(stderr)) {}
 
 TerminalHost::TerminalHost(std::FILE* out, bool showProgress, int columns, SteadyClock clock)
     : out_(out), showProgress_(showProgress), columns_(columns),
@@ -38,11 +24,8 @@ TerminalHost::~TerminalHost() {
 
 int TerminalHost::Columns() const {
     if (columns_ > 0) return columns_;
-#ifndef _WIN32
-    winsize size{};
-    if (ioctl(fileno(out_), TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
-#endif
-    return DefaultColumns;
+    const int columns = platform::TerminalColumns(out_);
+    return columns > 0 ? columns : DefaultColumns;
 }
 
 void TerminalHost::ShowLoading(double start) {

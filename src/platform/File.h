@@ -68,6 +68,8 @@ private:
     std::intptr_t handle_ = kNoHandle; // the system's handle of the open file
     FileFacts facts_;
     mutable int error_ = 0;
+    // Where Read goes on, on systems whose reads at a position move the system's own one.
+    std::uint64_t position_ = 0;
 };
 
 // A read-only view of a whole file in memory, paged in as it is read. Empty when the system

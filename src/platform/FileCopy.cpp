@@ -56,6 +56,18 @@ bool WriteFileAtomic(const std::string& path, std::string_view data, std::string
     return true;
 }
 
+bool IsAtomicWriteTemporary(std::string_view name, std::string_view targetName) {
+    // Six letters and digits after the target's name and a dot (as NewFile makes them on every
+    // system).
+    if (name.size() != targetName.size() + 7 || !name.starts_with(targetName) ||
+        name[targetName.size()] != '.')
+        return false;
+    for (char c : name.substr(targetName.size() + 1))
+        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')))
+            return false;
+    return true;
+}
+
 bool CopyWithProgress(const std::string& source, const std::string& target,
                       const CopyProgress& progress, std::string* error) {
     ReadFile in;

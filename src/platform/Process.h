@@ -31,6 +31,10 @@ struct ProcessOptions {
     std::vector<std::pair<std::string, std::string>> Environment;
     // Called every few milliseconds while the child runs: the windows stay painted through it.
     std::function<void()> WhileWaiting;
+    // Windows hands a child one command line, not words: the line to hand it when it must be
+    // exactly this one; when empty, it is rendered from argv. argv[0] names the program
+    // either way. Other systems pass argv and ignore it.
+    std::string CommandLine;
 };
 
 struct ProcessResult {
@@ -46,9 +50,15 @@ struct ProcessResult {
 [[nodiscard]] ProcessResult RunProcess(const std::vector<std::string>& argv,
                                        const ProcessOptions& options = {});
 
+// An argument in the form the Windows C runtime splits back into the same word: bare when
+// it needs no quotes (unless always), else in double quotes, with backslashes doubled only
+// where they come before a double quote, which is escaped.
+std::string QuoteArgument(std::string_view argument, bool always = false);
+
 // The path of the runnable file called name in the folders PATH lists, first one first; nothing
 // when there is none. A name that holds a folder is not searched: it is given back when it
-// names a runnable file.
+// names a runnable file. On Windows a runnable file has an extension PATHEXT lists, which
+// name may leave out ("unar" finds unar.exe), and PATH's folders are parted by ';'.
 std::optional<std::string> FindOnPath(std::string_view name);
 
 } // namespace gobshelf::platform

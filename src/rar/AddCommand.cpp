@@ -1,5 +1,6 @@
 #include "rar/AddCommand.h"
 
+#include "platform/FsPath.h"
 #include "platform/Platform.h"
 #include "rar/CrcWriter.h"
 #include "rar/EntryReader.h"
@@ -17,6 +18,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace gobshelf::rar {
@@ -148,9 +150,10 @@ std::vector<Input> OpenInputs(const Options& options) {
 // The archive's real file when it is given through a symbolic link, so the link stays.
 std::string ResolveArchivePath(const std::string& archive) {
     std::error_code ec;
-    if (std::filesystem::is_symlink(archive, ec)) {
-        auto target = std::filesystem::canonical(archive, ec);
-        if (!ec) return target.string();
+    const std::filesystem::path path = platform::FsPath(archive);
+    if (std::filesystem::is_symlink(path, ec)) {
+        auto target = std::filesystem::canonical(path, ec);
+        if (!ec) return platform::FromFsPath(target);
     }
     return archive;
 }
@@ -207,11 +210,12 @@ int RunAdd(const Options& options) {
         return ExitSuccess;
     }
 
-    const InputFile old(archive);
+    // Closed before the new archive replaces it: Windows refuses to replace an open file.
+    std::optional<InputFile> old(std::in_place, archive);
     for (const Input& input : inputs)
-        if (input.File->SameFileAs(old))
+        if (input.File->SameFileAs(*old))
             throw Failure(ExitCommandLine, "cannot add " + archive + " to itself");
-    const WalkResult walk = WalkArchive(old);
+    const WalkResult walk = WalkArchive(*old);
     CheckUpdatable(walk, archive);
     const RarLayout& layout = walk.Layout;
 
@@ -226,7 +230,7 @@ int RunAdd(const Options& options) {
     std::vector<std::string> names;
     for (const Input& in : inputs)
         names.push_back(in.Name);
-    const UpdatePlan plan = PlanUpdate(layout, old, names);
+    const UpdatePlan plan = PlanUpdate(layout, *old, names);
 
     if (!plan.NeedsRebuild) CheckKeptEntries(archive, walk, folder, inputs);
 
@@ -243,7 +247,7 @@ int RunAdd(const Options& options) {
     } else {
         for (const Piece& piece : plan.Pieces) {
             if (piece.IsCopy)
-                out.CopyFrom(old, piece.From, piece.To - piece.From);
+                out.CopyFrom(*old, piece.From, piece.To - piece.From);
             else
                 out.Write(piece.Bytes.data(), piece.Bytes.size());
         }
@@ -252,8 +256,9 @@ int RunAdd(const Options& options) {
         AppendInput(out, format, input);
     const std::string end = format == RarFormat::Rar5 ? Rar5EndBlock() : Rar4EndBlock();
     out.Write(end.data(), end.size());
-    out.SetMode(old.Mode() & 07777);
+    out.SetMode(old->Mode() & 07777);
     out.Flush();
+    old.reset();
     out.RenameOver(archive);
     return ExitSuccess;
 }

@@ -9,6 +9,8 @@
 #include <archive_entry.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -18,6 +20,13 @@
 namespace gobshelf::rar {
 
 namespace {
+
+#ifdef _WIN32
+// unar, which reads the archives libarchive reads wrongly, is not to be had for Windows.
+constexpr bool kUnarAvailable = false;
+#else
+constexpr bool kUnarAvailable = true;
+#endif
 
 struct ArchiveCloser {
     void operator()(archive* a) const { archive_read_free(a); }
@@ -30,6 +39,50 @@ int CodeFor(const std::string& message) {
 std::string LibarchiveError(archive* a) {
     const char* s = archive_error_string(a);
     return s && *s ? s : "unknown error";
+}
+
+// The archive handed to libarchive through the platform's file when it cannot be mapped (a
+// path given to libarchive itself would be read in the system's code page on Windows).
+struct FileSource {
+    const InputFile* File = nullptr;
+    std::uint64_t Position = 0;
+    std::vector<char> Buffer;
+};
+
+la_ssize_t ReadFromFile(archive* a, void* data, const void** out) {
+    auto& source = *static_cast<FileSource*>(data);
+    const std::optional<std::size_t> got =
+        source.File->File().ReadAt(source.Position, source.Buffer.data(), source.Buffer.size());
+    if (!got) {
+        archive_set_error(a, EIO, "cannot read the archive: %s",
+                          source.File->File().ErrorText().c_str());
+        return -1;
+    }
+    *out = source.Buffer.data();
+    source.Position += *got;
+    return static_cast<la_ssize_t>(*got);
+}
+
+la_int64_t SkipInFile(archive*, void* data, la_int64_t request) {
+    auto& source = *static_cast<FileSource*>(data);
+    const std::uint64_t size = source.File->Size();
+    const std::uint64_t left = size - std::min(source.Position, size);
+    const auto skipped = static_cast<la_int64_t>(std::min<std::uint64_t>(
+        left, static_cast<std::uint64_t>(std::max<la_int64_t>(request, 0))));
+    source.Position += static_cast<std::uint64_t>(skipped);
+    return skipped;
+}
+
+la_int64_t SeekInFile(archive*, void* data, la_int64_t offset, int whence) {
+    auto& source = *static_cast<FileSource*>(data);
+    const auto size = static_cast<la_int64_t>(source.File->Size());
+    const la_int64_t base = whence == SEEK_CUR   ? static_cast<la_int64_t>(source.Position)
+                            : whence == SEEK_END ? size
+                                                 : 0;
+    const la_int64_t target = base + offset;
+    if (target < 0) return ARCHIVE_FATAL;
+    source.Position = static_cast<std::uint64_t>(target);
+    return target;
 }
 
 // Hands an entry's data to the consumer, checks size and CRC and commits it.
@@ -105,9 +158,18 @@ void ReadWithLibarchive(const std::string& archivePath, const RarLayout* layout,
     // can be written and checked without another copy.
     const InputFile file(archivePath);
     const MappedFile mapped(file);
-    const int opened = mapped.Data()
-                           ? archive_read_open_memory(a.get(), mapped.Data(), mapped.Size())
-                           : archive_read_open_filename(a.get(), archivePath.c_str(), kIoChunk);
+    FileSource source{&file, 0, {}};
+    int opened;
+    if (mapped.Data()) {
+        opened = archive_read_open_memory(a.get(), mapped.Data(), mapped.Size());
+    } else {
+        source.Buffer.resize(kIoChunk);
+        archive_read_set_read_callback(a.get(), ReadFromFile);
+        archive_read_set_skip_callback(a.get(), SkipInFile);
+        archive_read_set_seek_callback(a.get(), SeekInFile);
+        archive_read_set_callback_data(a.get(), &source);
+        opened = archive_read_open1(a.get());
+    }
     if (opened != ARCHIVE_OK) {
         const std::string message = LibarchiveError(a.get());
         throw ReadFailure(CodeFor(message), "cannot read " + archivePath + ": " + message);
@@ -242,6 +304,7 @@ void ReadWithLibarchive(const std::string& archivePath, const RarLayout* layout,
 
 void ReadWithUnar(const std::string& archivePath, const RarLayout* layout,
                   const std::string& tempParent, EntryConsumer& consumer) {
+    if (!kUnarAvailable) throw HelperMissing(ExitFatal, "unar is not available on this system");
     const std::string folder = MakeTempFolder(tempParent);
     struct Remover {
         std::string path;
@@ -341,14 +404,16 @@ void ReadEntries(const std::string& archivePath, const WalkResult& walk,
     try {
         ReadWithUnar(archivePath, layout, tempParent, consumer);
     } catch (const HelperMissing&) {
+        const std::string missing = kUnarAvailable ? "not installed" : "not available on Windows";
         if (!first)
-            throw ReadFailure(
-                ExitFatal,
-                archivePath +
-                    " is a solid RAR 4 archive, which needs the unar program (not installed)");
+            throw ReadFailure(ExitFatal, archivePath +
+                                             " is a solid RAR 4 archive, which needs the unar "
+                                             "program (" +
+                                             missing + ")");
         throw ReadFailure(first->Code(), std::string(first->what()) +
                                              " (the unar program, which reads some archives "
-                                             "this one cannot, is not installed)");
+                                             "this one cannot, is " +
+                                             missing + ")");
     } catch (const ReadFailure& second) {
         if (!first)
             throw ReadFailure(second.Code(), "cannot read " + archivePath + ": " + second.what());

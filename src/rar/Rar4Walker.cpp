@@ -1,5 +1,6 @@
 #include "rar/Rar4Walker.h"
 
+#include "platform/CalendarTime.h"
 #include "rar/CrcWriter.h"
 #include "rar/HeaderCursor.h"
 #include "rar/Rar4Names.h"
@@ -25,7 +26,7 @@ std::int64_t DosTimeToUnix(std::uint32_t dos) {
     tm.tm_min = static_cast<int>((dos >> 5) & 0x3F);
     tm.tm_sec = static_cast<int>((dos & 0x1F) * 2);
     if (tm.tm_mon < 0 || tm.tm_mday == 0) return 0;
-    return static_cast<std::int64_t>(::timegm(&tm));
+    return platform::SecondsOfUtc(tm);
 }
 
 // Fields shared by file headers and new-style sub-blocks. nameOut gets the decoded name.

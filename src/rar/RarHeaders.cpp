@@ -1,5 +1,6 @@
 #include "rar/RarHeaders.h"
 
+#include "platform/CalendarTime.h"
 #include "rar/CrcWriter.h"
 #include "rar/Failure.h"
 #include "rar/Rar4Names.h"
@@ -20,10 +21,10 @@ void AppendLe(std::string& out, std::uint64_t value, int bytes) {
 
 // Unix seconds as an MS-DOS date and time in local time, clamped to what it can hold.
 std::uint32_t UnixToDosTime(std::int64_t seconds) {
-    const std::time_t t = static_cast<std::time_t>(seconds);
-    std::tm tm{};
-    if (!::localtime_r(&t, &tm) || tm.tm_year < 80) return (1u << 21) | (1u << 16); // 1980-01-01
-    if (tm.tm_year > 207) return 0xFF9FBF7Du;                                       // 2107-12-31
+    const std::optional<std::tm> local = platform::LocalTimeOf(seconds);
+    if (!local || local->tm_year < 80) return (1u << 21) | (1u << 16); // 1980-01-01
+    const std::tm& tm = *local;
+    if (tm.tm_year > 207) return 0xFF9FBF7Du; // 2107-12-31
     return (static_cast<std::uint32_t>(tm.tm_year - 80) << 25) |
            (static_cast<std::uint32_t>(tm.tm_mon + 1) << 21) |
            (static_cast<std::uint32_t>(tm.tm_mday) << 16) |

@@ -1,4 +1,5 @@
 #include "app/PathHandlers.h"
+#include "platform/Platform.h"
 
 #include "support/TempDir.h"
 
@@ -79,7 +80,7 @@ TEST(BrowseGameExecutable, RefusedFileAsksAgainThenTakesTheRealOne) {
     EXPECT_FALSE(state.EngineLimitFlags[1]);
     ASSERT_EQ(dialogs.Messages.size(), 1u);
     EXPECT_EQ(dialogs.Messages[0].first, "That didn't look like JK.EXE");
-    EXPECT_EQ(dialogs.Messages[0].second, "/SETUP.EXE");
+    EXPECT_EQ(dialogs.Messages[0].second, std::string(1, platform::Separator()) + "SETUP.EXE");
     ASSERT_EQ(dialogs.Requests.size(), 2u);
     EXPECT_EQ(dialogs.Requests[1].StartPath, "/old/JK.EXE"); // Retry starts from the old path
 }

@@ -1,4 +1,5 @@
 #include "app/Settings.h"
+#include "platform/Platform.h"
 
 #include "support/TempDir.h"
 
@@ -33,7 +34,8 @@ TEST(SettingsName, IdentityTextTrimsTheLastTwoTextsOnly) {
     EXPECT_EQ(state.IdentityText, " abc");
     EXPECT_EQ(state.IdentityChecksum, 32 + 32 + 97 + 98 + 99);
     EXPECT_EQ(state.SettingsSuffix, "358");
-    EXPECT_EQ(SettingsFilePath(state), "/opt/gob/config.358");
+    EXPECT_EQ(SettingsFilePath(state),
+              "/opt/gob" + std::string(1, platform::Separator()) + "config.358");
 }
 
 TEST(SettingsBytes, PlacementExampleOnA1600By900Screen) {

@@ -1,6 +1,7 @@
 // Writing out, running and removing the carried archiver, and the command lines it is run with.
 #include "catalogue/ArchiverTool.h"
 #include "rar/EmbeddedArchiver.h"
+#include "support/Portability.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -59,10 +60,12 @@ TEST(ArchiverTool, WritesAndRemovesTheArchiverWithoutFailing) {
     ASSERT_TRUE(WriteArchiver(state));
     state.ArchiverImage = Bytes(second);
     ASSERT_TRUE(WriteArchiver(state));
-    EXPECT_EQ(ArchiverPath(state), dir.Join("rar"));
+    EXPECT_EQ(ArchiverPath(state), dir.Join(std::string("rar") + kProgramSuffix));
     EXPECT_EQ(ReadFileBytes(ArchiverPath(state)), second);
+#ifndef _WIN32 // Windows runs a file by its extension: there is no bit to set
     EXPECT_NE(fs::status(ArchiverPath(state)).permissions() & fs::perms::owner_exec,
               fs::perms::none);
+#endif
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1)
         << "no temporary file is left";
 
@@ -80,20 +83,23 @@ TEST(ArchiverTool, WritesAndRemovesTheArchiverWithoutFailing) {
     EXPECT_FALSE(fs::exists(ArchiverPath(state)));
 }
 
+// The test child stands in for the archiver and records how it was run. On Windows the
+// arguments reach it through the one command line RenderCommandLine makes.
 TEST(ArchiverTool, RunsFromAnArgumentVectorInTheWorkingFolder) {
     TempDir dir;
     AppState state;
     state.DataFolder = dir.Path();
-    const std::string script =
-        "#!/bin/sh\npwd > where.txt\nprintf '%s\\n' \"$@\" > args.txt\nsleep 0.2\nexit 3\n";
-    state.ArchiverImage = Bytes(script);
+    const std::string child = ReadFileBytes(GOBSHELF_TEST_CHILD);
+    state.ArchiverImage = Bytes(child);
     ASSERT_TRUE(WriteArchiver(state));
     fs::create_directories(dir.Join("work"));
     CountingHost host;
-    EXPECT_EQ(RunArchiver(state, host, {"-o+", "e", "a b \"c\".rar"}, dir.Join("work")), 3);
-    EXPECT_EQ(ReadFileBytes(dir.Join("work/where.txt")),
-              fs::canonical(dir.Join("work")).string() + "\n");
-    EXPECT_EQ(ReadFileBytes(dir.Join("work/args.txt")), "-o+\ne\na b \"c\".rar\n");
+    const ScopedVariable record("GOBSHELF_TEST_CHILD_RECORD", "run.txt");
+    const std::string awkward = "a b \"c\" \\\"d\\\" e\\.rar";
+    EXPECT_EQ(RunArchiver(state, host, {"-o+", "e", awkward}, dir.Join("work")), 3);
+    const std::u8string folder = fs::canonical(dir.Join("work")).u8string();
+    EXPECT_EQ(ReadFileBytes(dir.Join("work/run.txt")),
+              std::string(folder.begin(), folder.end()) + "\n-o+\ne\n" + awkward + "\n");
     EXPECT_GT(host.Pumps, 0) << "windows are kept painted while waiting";
 
     RemoveArchiver(state);

@@ -11,10 +11,25 @@
 #include "platform/Process.h"
 #include "rar/EmbeddedArchiver.h"
 #include "support/GobWriter.h"
+#include "support/Portability.h"
 #include "support/RecordingHost.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+
+#ifdef _WIN32
+
+namespace gobshelf {
+namespace {
+
+TEST(CatalogueKillTest, KilledPassesLoseNothingAndLeaveNothing) {
+    GTEST_SKIP() << support::kNoFork;
+}
+
+} // namespace
+} // namespace gobshelf
+
+#else
 
 #include <csignal>
 #include <filesystem>
@@ -325,3 +340,5 @@ TEST_F(CatalogueKillTest, KilledRestoreLosesNothingAndLeavesNothing) {
 
 } // namespace
 } // namespace gobshelf
+
+#endif

@@ -2,9 +2,11 @@
 #include "catalogue/CatalogueFile.h"
 #include "catalogue/CataloguePass.h"
 #include "catalogue/LevelsFolder.h"
+#include "platform/File.h"
 #include "platform/Platform.h"
 #include "rar/EmbeddedArchiver.h"
 #include "support/GobWriter.h"
+#include "support/Portability.h"
 #include "support/RecordingHost.h"
 #include "support/TempDir.h"
 
@@ -13,11 +15,16 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace gobshelf {
 namespace {
+
+using support::kProgramSuffix;
 
 using support::BuildGob;
 using support::EpisodeJk;
@@ -294,7 +301,9 @@ TEST_F(CataloguePassTest, NothingIsDeletedUnlessTheArchiveHoldsIt) {
 }
 
 // A file name in an old 8-bit code page (as unpacking an old zip on Linux leaves it): the
-// archiver stores it as UTF-8, and the check must still recognise the stored file.
+// archiver stores it as UTF-8, and the check must still recognise the stored file. On Windows
+// such a name is read as Windows-1252 on its way to the system, so the file's name comes back
+// in UTF-8 and is filed under that.
 TEST_F(CataloguePassTest, ModWithAnEightBitFileNameIsFiled) {
     const std::string name = "caf\xe9.gob";
     Drop(name, BuildGob({{"cog\\x.cog", "x"}}));
@@ -302,7 +311,12 @@ TEST_F(CataloguePassTest, ModWithAnEightBitFileNameIsFiled) {
     EXPECT_TRUE(report.LeftFiles.empty());
     EXPECT_EQ(report.Rounds, 1);
     EXPECT_FALSE(Exists(name));
-    EXPECT_EQ(Listing(), Header + "Mods\\" + name + ".rar" + S + name + S + "JK128\r\n");
+#ifdef _WIN32
+    const std::string filed = "caf\xC3\xA9.gob";
+#else
+    const std::string filed = name;
+#endif
+    EXPECT_EQ(Listing(), Header + "Mods\\" + filed + ".rar" + S + filed + S + "JK128\r\n");
 }
 
 TEST_F(CataloguePassTest, FailedArchiverRunLeavesTheFile) {
@@ -363,9 +377,10 @@ TEST_F(CataloguePassTest, SecondPassStartedFromInsideThePassIsRefused) {
 namespace gobshelf {
 namespace {
 
+// The file's identity on its volume: a file written anew and renamed into place has another.
 std::uint64_t InodeOf(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_ino) : 0;
+    platform::ReadFile file;
+    return file.Open(path) ? file.Facts().Id : 0;
 }
 
 // Titles are cleaned once, the same way on import and on reading: a second pass over an
@@ -410,6 +425,9 @@ TEST_F(CataloguePassTest, SecondPassWritesNoListingWhenNothingChanged) {
 // A pipe, a link that leads nowhere, a pipe in a game folder, a pipe as .listing or readme.txt:
 // opening any of them would wait for ever. They are left where they are and reported.
 TEST_F(CataloguePassTest, SpecialFilesAreLeftAloneAndReported) {
+#ifdef _WIN32
+    GTEST_SKIP() << support::kNoFifos;
+#else
     const auto pipe = [&](std::string_view relative) {
         std::filesystem::create_directories(std::filesystem::path(Levels(relative)).parent_path());
         ASSERT_EQ(::mkfifo(Levels(relative).c_str(), 0600), 0) << relative;
@@ -457,6 +475,7 @@ TEST_F(CataloguePassTest, SpecialFilesAreLeftAloneAndReported) {
     EXPECT_TRUE(std::filesystem::is_fifo(Levels("readme.txt")));
     EXPECT_EQ(refused.Rounds, 1); // nothing restored without the catalogue
     EXPECT_EQ(Unpacked("JK/1.Later.rar", "later.gob"), Package("Later", "1"));
+#endif
 }
 
 // Temporary files of killed runs go at the start of the next pass, each by its exact name
@@ -475,11 +494,20 @@ TEST_F(CataloguePassTest, StaleTemporariesAreRemovedAndNeverRestored) {
     root.WriteFile("levels/.listing.aB3dE5", "half a catalogue");
     root.WriteFile("levels/readme.txt.Q1w2E3", "half a readme");
     root.WriteFile("levels/.gobshelf-restore-0123abcd/p.gob", older);
-    root.WriteFile("data/rar.Ab12Cd", "half an archiver");
+    const std::string archiverTemporary = "data/rar" + std::string(kProgramSuffix) + ".Ab12Cd";
+    root.WriteFile(archiverTemporary, "half an archiver");
     // Names of the player's that only look alike.
-    const char* kept[] = {"JK/.rar-abc",      "JK/.rar-abcdefg", "JK/sub/.rar-Ab12Cd",
-                          ".listing.old",     "rar-Ab12Cd",      ".gobshelf-restore-0123ABCD/x",
-                          "MotS/x.rar-Ab12Cd"};
+    const std::vector<const char*> kept = {
+        "JK/.rar-abc",
+        "JK/.rar-abcdefg",
+        "JK/sub/.rar-Ab12Cd",
+        ".listing.old",
+        "rar-Ab12Cd",
+        "MotS/x.rar-Ab12Cd",
+#ifndef _WIN32 // names that differ in case alone are one name on Windows
+        ".gobshelf-restore-0123ABCD/x",
+#endif
+    };
     for (const char* name : kept)
         root.WriteFile("levels/" + std::string(name), "mine");
     Drop("p.gob", newer); // the player's newer version of the package
@@ -496,7 +524,7 @@ TEST_F(CataloguePassTest, StaleTemporariesAreRemovedAndNeverRestored) {
          {"JK/.rar-Ab12Cd", "JK/Mods/.rar-x9Y8z7", "MotS/.rar-Q1w2E3", ".rar-Zz0099",
           ".listing.aB3dE5", "readme.txt.Q1w2E3", ".gobshelf-restore-0123abcd", "p.gob"})
         EXPECT_FALSE(Exists(gone)) << gone;
-    EXPECT_FALSE(std::filesystem::exists(root.Join("data/rar.Ab12Cd")));
+    EXPECT_FALSE(std::filesystem::exists(root.Join(archiverTemporary)));
     for (const char* name : kept)
         EXPECT_EQ(ReadFileBytes(Levels(name)), "mine") << name;
     EXPECT_EQ(Listing(), Header + "1.P.rar" + S + "P" + S + "JK1\r\n");
@@ -541,7 +569,8 @@ TEST_F(CataloguePassTest, UnlistedArchiveNeverReplacesAFiledVersion) {
         ASSERT_EQ(report.LeftFiles.size(), 2u);
         EXPECT_EQ(report.LeftFiles[0].Path, Levels("JK/old backup.rar"));
         EXPECT_EQ(report.LeftFiles[1].Path, Levels("Restored/p.gob"));
-        EXPECT_NE(report.LeftFiles[1].Reason.find("JK/1.P.rar already holds a different p.gob"),
+        EXPECT_NE(report.LeftFiles[1].Reason.find(platform::NativeRelative("JK/1.P.rar") +
+                                                  " already holds a different p.gob"),
                   std::string::npos)
             << report.LeftFiles[1].Reason;
         EXPECT_EQ(ReadFileBytes(Levels("readme.txt")), std::string(kReadmeText));

@@ -2,12 +2,16 @@
 #include "catalogue/GobReader.h"
 
 #include "support/GobWriter.h"
+#include "support/Portability.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 namespace gobshelf {
 namespace {
@@ -59,13 +63,15 @@ TEST(Classify, FilesPackagesAsTheImportDoes) {
                       {"1." + std::string(137, 'L') + ".rar", std::string(300, 'L'), 1}},
          ""},
         // Mods whose file name cannot name an archive in its Mods folder.
+        {"sep\xFFname.gob", kMod, std::nullopt, "its file name cannot be used"},
+#ifndef _WIN32 // Windows allows none of these characters in a file name
         {"bad:name.gob", kMod, std::nullopt, "its file name cannot be used"},
         {"tab\tname.gob", kMod, std::nullopt, "its file name cannot be used"},
-        {"sep\xFFname.gob", kMod, std::nullopt, "its file name cannot be used"},
         {"back\\slash.gob", kMod, std::nullopt, "its file name cannot be used"},
         // The same characters in a level's file name do no harm: its title names the archive.
         {"lvl:name.gob", Level("Fine", "1"),
          PackageClass{GameKind::JK, LevelKind::SinglePlayer, {"1.Fine.rar", "Fine", 1}}, ""},
+#endif
         {"notes.gob.txt", kMod, std::nullopt, "not a GOB or GOO package"},
         {"broken.gob", "GOB \x10", std::nullopt, "could not be read as a package"},
     };
@@ -87,6 +93,9 @@ TEST(Classify, FilesPackagesAsTheImportDoes) {
 
 // A pipe would keep the reader waiting for a writer for ever: only regular files are opened.
 TEST(Classify, OpensOnlyRegularFiles) {
+#ifdef _WIN32
+    GTEST_SKIP() << support::kNoFifos;
+#else
     support::TempDir dir;
     ASSERT_EQ(::mkfifo(dir.Join("pipe.gob").c_str(), 0600), 0);
     std::filesystem::create_directory(dir.Join("folder.gob"));
@@ -115,6 +124,7 @@ TEST(Classify, OpensOnlyRegularFiles) {
             EXPECT_EQ(got.Problem.rfind(c.problemStart, 0), 0u) << got.Problem;
         }
     }
+#endif
 }
 
 } // namespace

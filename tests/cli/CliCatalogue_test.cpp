@@ -72,24 +72,34 @@ TEST(CliCatalogue, ControlCharactersInTitlesAndNamesAreShownEscaped) {
     const std::string title = "Red\x1b[31m\x07Sith\tArena";
     const std::string shownTitle = "Red\\x1b[31m\\x07Sith\\x09Arena";
     const std::string package = BuildGob({{"episode.jk", EpisodeJk(title, "2")}});
+#ifdef _WIN32
+    // Windows allows no control characters in file names: there only the titles hold them.
+    const std::string oddName = "odd name.gob", shownOdd = oddName;
+    const std::string notesName = "notes.txt", shownNotes = notesName;
+    const std::string installed = "new line.gob", shownInstalled = installed;
+#else
+    const std::string oddName = "odd\nname.gob", shownOdd = "odd\\x0aname.gob";
+    const std::string notesName = "notes\x1b\n.txt", shownNotes = "notes\\x1b\\x0a.txt";
+    const std::string installed = "new\nline.gob", shownInstalled = "new\\x0aline.gob";
+#endif
     dir.WriteFile("levels/arena.gob", package);
-    const std::string odd = dir.WriteFile("odd\nname.gob", package);
+    const std::string odd = dir.WriteFile(oddName, package);
     const std::string jk = dir.WriteFile("game/JK.EXE", "MZ");
-    dir.WriteFile("game/episode/new\nline.gob", package);
+    dir.WriteFile("game/episode/" + installed, package);
 
     const std::string catalogueLine =
         "JK\tmulti\t2.Red__31m_Sith_Arena.rar\t" + shownTitle + "\t2\n";
-    const std::string notes = dir.WriteFile("notes\x1b\n.txt", "notes");
+    const std::string notes = dir.WriteFile(notesName, "notes");
     ToolRun r = RunCliInProcess({"classify", odd, notes});
     EXPECT_EQ(r.Code, 1) << r.Err;
-    EXPECT_EQ(r.Out, dir.Join("odd\\x0aname.gob") + "\tJK\t2\tmulti\t2.Red__31m_Sith_Arena.rar\t" +
-                         shownTitle + "\n" + dir.Join("notes\\x1b\\x0a.txt") + "\t-\t-\t-\t-\t-\n");
-    EXPECT_EQ(r.Err.find(dir.Join("notes\\x1b\\x0a.txt: ")), r.Err.find(' ') + 1) << r.Err;
+    EXPECT_EQ(r.Out, dir.Join(shownOdd) + "\tJK\t2\tmulti\t2.Red__31m_Sith_Arena.rar\t" +
+                         shownTitle + "\n" + dir.Join(shownNotes) + "\t-\t-\t-\t-\t-\n");
+    EXPECT_EQ(r.Err.find(dir.Join(shownNotes + ": ")), r.Err.find(' ') + 1) << r.Err;
     EXPECT_EQ(std::count(r.Err.begin(), r.Err.end(), '\n'), 1) << r.Err;
 
     r = RunCliInProcess({"refresh", "--levels", levels, "--jk", jk});
     EXPECT_EQ(r.Code, 0) << r.Err;
-    EXPECT_EQ(r.Out, catalogueLine + "INSTALLED\tJK\tnew\\x0aline.gob\t" + shownTitle + "\n");
+    EXPECT_EQ(r.Out, catalogueLine + "INSTALLED\tJK\t" + shownInstalled + "\t" + shownTitle + "\n");
 
     r = RunCliInProcess({"list", "--levels", levels});
     EXPECT_EQ(r.Code, 0) << r.Err;

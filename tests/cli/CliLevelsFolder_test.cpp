@@ -1,18 +1,20 @@
 // gobshelf-cli around the levels folder: what it says of a folder that is none, that classify
 // refuses what refresh refuses, and that it never waits on a pipe or keeps dead scratch folders.
+#include "platform/Platform.h"
 #include "support/GobWriter.h"
+#include "support/Portability.h"
 #include "support/RunTool.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <csignal>
-#include <cstdlib>
 #include <filesystem>
+
+#ifndef _WIN32
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace gobshelf {
 namespace {
@@ -45,6 +47,9 @@ TEST(CliLevelsFolder, AFileGivenAsTheLevelsFolderIsNoFolder) {
 // classify answers from the same rules the import files by: a name the import cannot use is
 // refused by both, with the same reason.
 TEST(CliLevelsFolder, ClassifyRefusesWhatRefreshLeaves) {
+#ifdef _WIN32
+    GTEST_SKIP() << support::kNoColonInNames;
+#endif
     TempDir dir;
     const std::string levels = dir.Join("levels");
     const std::string mod = BuildGob({{"cog\\a.cog", "x"}});
@@ -70,6 +75,9 @@ TEST(CliLevelsFolder, ClassifyRefusesWhatRefreshLeaves) {
 }
 
 TEST(CliLevelsFolder, ListRefusesAListingThatIsAPipe) {
+#ifdef _WIN32
+    GTEST_SKIP() << support::kNoFifos;
+#else
     TempDir dir;
     ASSERT_EQ(::mkfifo(dir.Join(".listing").c_str(), 0600), 0);
     ::alarm(30); // a list that waits on the pipe ends the test here
@@ -77,6 +85,7 @@ TEST(CliLevelsFolder, ListRefusesAListingThatIsAPipe) {
     ::alarm(0);
     EXPECT_EQ(r.Code, 2);
     EXPECT_NE(r.Err.find(".listing is not a regular file"), std::string::npos) << r.Err;
+#endif
 }
 
 // The scratch folder of a refresh that was killed is removed by the next refresh; that of a
@@ -86,31 +95,29 @@ TEST(CliLevelsFolder, RefreshRemovesTheScratchFoldersOfKilledRuns) {
     const std::string temp = dir.Join("tmp");
     std::filesystem::create_directories(dir.Join("levels"));
     // A process id that is free: a child's, once it has ended.
-    const pid_t ended = ::fork();
-    if (ended == 0) ::_exit(0);
-    ::waitpid(ended, nullptr, 0);
-    const std::string dead = "gobshelf-cli-" + std::to_string(ended) + "-Ab12Cd";
-    const std::string alive = "gobshelf-cli-" + std::to_string(::getpid()) + "-xY34z9";
+    const ToolRun child = support::RunTool({GOBSHELF_TEST_CHILD, "pid"});
+    ASSERT_EQ(child.Code, 0);
+    const std::string ended = child.Out;
+    ASSERT_FALSE(ended.empty());
+    const std::string dead = "gobshelf-cli-" + ended + "-Ab12Cd";
+    const std::string alive =
+        "gobshelf-cli-" + std::to_string(platform::CurrentProcessId()) + "-xY34z9";
     dir.WriteFile("tmp/" + dead + "/rar", "a left archiver");
     dir.WriteFile("tmp/" + alive + "/rar", "in use");
     dir.WriteFile("tmp/gobshelf-cli-789/rar", "not of this form");
-    dir.WriteFile("tmp/gobshelf-cli-" + std::to_string(ended) + "-x/rar", "nor this");
+    dir.WriteFile("tmp/gobshelf-cli-" + ended + "-x/rar", "nor this");
 
-    // The program takes its temporary folder from TMPDIR, which it inherits.
-    const char* before = std::getenv("TMPDIR");
-    const std::string saved = before ? before : "";
-    ::setenv("TMPDIR", temp.c_str(), 1);
-    const ToolRun r = RunCli({"refresh", "--levels", dir.Join("levels")});
-    if (before)
-        ::setenv("TMPDIR", saved.c_str(), 1);
-    else
-        ::unsetenv("TMPDIR");
+    // The program takes its temporary folder from the environment, which it inherits.
+    ToolRun r;
+    {
+        const support::ScopedVariable tempFolder(support::kTempVariable, temp);
+        r = RunCli({"refresh", "--levels", dir.Join("levels")});
+    }
     EXPECT_EQ(r.Code, 0) << r.Err;
     std::vector<std::string> left;
     for (const auto& e : std::filesystem::directory_iterator(temp))
         left.push_back(e.path().filename().string());
-    std::vector<std::string> expected = {"gobshelf-cli-" + std::to_string(ended) + "-x",
-                                         "gobshelf-cli-789", alive};
+    std::vector<std::string> expected = {"gobshelf-cli-" + ended + "-x", "gobshelf-cli-789", alive};
     std::sort(left.begin(), left.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(left, expected);

@@ -1,14 +1,18 @@
 #include "platform/File.h"
 #include "platform/Platform.h"
+#include "support/Portability.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <csignal>
 #include <filesystem>
 #include <fstream>
+
+#ifndef _WIN32
+#include <csignal>
 #include <sys/resource.h>
+#endif
 
 namespace gobshelf::platform {
 namespace {
@@ -33,6 +37,7 @@ std::string Pattern(std::size_t size) {
     return out;
 }
 
+#ifndef _WIN32
 // While it lives, this process cannot write files longer than limit: such writes fail, as on
 // a full disk.
 class FileSizeLimit {
@@ -52,6 +57,7 @@ private:
     rlimit old_{};
     void (*oldHandler_)(int) = nullptr;
 };
+#endif
 
 TEST(WriteFileAtomic, ReplacesTheFileWholeAndLeavesNothingElse) {
     TempDir dir;
@@ -62,8 +68,10 @@ TEST(WriteFileAtomic, ReplacesTheFileWholeAndLeavesNothingElse) {
 
     const std::string program = dir.Join("tool");
     ASSERT_TRUE(WriteFileAtomic(program, "#!/bin/sh\n", nullptr, NewFileKind::Program));
+#ifndef _WIN32 // Windows runs a file by its extension: there is no bit to set
     EXPECT_NE(fs::status(program).permissions() & fs::perms::owner_exec, fs::perms::none);
     EXPECT_EQ(fs::status(path).permissions() & fs::perms::owner_exec, fs::perms::none);
+#endif
     EXPECT_EQ(Tree(dir.Path()), (std::vector<std::string>{"config.txt", "tool"}));
 }
 
@@ -75,27 +83,41 @@ TEST(WriteFileAtomic, AFailureLeavesTheOldFileAndNoTemporary) {
     struct Case {
         const char* Name;
         std::string Target;
-        bool WriteFails;
     };
     const Case cases[] = {
-        {"the disk fills half way", keep, true},
-        {"a folder stands at the target", dir.Join("in-the-way"), false},
-        {"the folder is missing", dir.Join("missing/new.txt"), false},
+        {"a folder stands at the target", dir.Join("in-the-way")},
+        {"the folder is missing", dir.Join("missing/new.txt")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         std::string error;
-        bool written;
-        {
-            std::optional<FileSizeLimit> limit;
-            if (c.WriteFails) limit.emplace(64 << 10);
-            written = WriteFileAtomic(c.Target, Pattern(1 << 20), &error);
-        }
-        EXPECT_FALSE(written);
+        EXPECT_FALSE(WriteFileAtomic(c.Target, Pattern(1 << 20), &error));
         EXPECT_NE(error.find(c.Target), std::string::npos) << error;
         EXPECT_EQ(Tree(dir.Path()), before);
         EXPECT_EQ(ReadFileBytes(keep), "old content");
     }
+}
+
+TEST(WriteFileAtomic, ADiskThatFillsHalfWayLeavesTheOldFileAndNoTemporary) {
+#ifdef _WIN32
+    GTEST_SKIP() << support::kNoFileSizeLimit;
+#else
+    TempDir dir;
+    const std::string keep = dir.WriteFile("keep.txt", "old content");
+    const std::vector<std::string> before = Tree(dir.Path());
+    {
+        std::string error;
+        bool written;
+        {
+            const FileSizeLimit limit(64 << 10);
+            written = WriteFileAtomic(keep, Pattern(1 << 20), &error);
+        }
+        EXPECT_FALSE(written);
+        EXPECT_NE(error.find(keep), std::string::npos) << error;
+        EXPECT_EQ(Tree(dir.Path()), before);
+        EXPECT_EQ(ReadFileBytes(keep), "old content");
+    }
+#endif
 }
 
 TEST(CopyWithProgress, CopiesTheWholeFileReportingProgressUpToItsLength) {
@@ -141,8 +163,10 @@ TEST(CopyWithProgress, AFailureLeavesNoHalfFileUnderTheTarget) {
     const Case cases[] = {
         {"missing source", dir.Join("missing.gob"), dir.Join("new.gob"), false, false},
         {"a folder stands at the target", source, dir.Join("in-the-way"), false, false},
+#ifndef _WIN32
         {"the disk fills half way", source, dir.Join("new.gob"), true, false},
         {"the disk fills over an older copy", source, older, true, false},
+#endif
         {"the source grows while it is copied", source, dir.Join("new.gob"), false, true},
     };
     for (const Case& c : cases) {
@@ -158,8 +182,10 @@ TEST(CopyWithProgress, AFailureLeavesNoHalfFileUnderTheTarget) {
         std::string error;
         bool copied;
         {
+#ifndef _WIN32
             std::optional<FileSizeLimit> limit;
             if (c.WriteFails) limit.emplace(1 << 20);
+#endif
             copied = CopyWithProgress(c.Source, c.Target, grow, &error);
         }
         EXPECT_FALSE(copied);
@@ -169,6 +195,12 @@ TEST(CopyWithProgress, AFailureLeavesNoHalfFileUnderTheTarget) {
         if (c.SourceGrows) std::ofstream(c.Source, std::ios::binary) << sourceBefore;
     }
 }
+
+#ifdef _WIN32
+TEST(CopyWithProgress, ADiskThatFillsHalfWayLeavesNoHalfFile) {
+    GTEST_SKIP() << support::kNoFileSizeLimit;
+}
+#endif
 
 TEST(MakeTempFolder, MakesANewEmptyFolderEachTime) {
     TempDir parent;
@@ -198,7 +230,9 @@ TEST(RemoveTree, RemovesEverythingBelowButNothingALinkLeadsTo) {
     TempDir dir;
     const std::string outside = dir.WriteFile("outside/precious.gob", "keep");
     dir.WriteFile("tree/a/b/file", "x");
-    fs::create_directory_symlink(dir.Join("outside"), dir.Join("tree/a/link"));
+    std::error_code linked;
+    fs::create_directory_symlink(dir.Join("outside"), dir.Join("tree/a/link"), linked);
+    if (linked) GTEST_SKIP() << "this system makes no symbolic links here: " << linked.message();
     EXPECT_TRUE(RemoveTree(dir.Join("tree")));
     EXPECT_FALSE(fs::exists(dir.Join("tree")));
     EXPECT_EQ(ReadFileBytes(outside), "keep");
@@ -230,12 +264,26 @@ TEST(Paths, FolderOfAndJoinPathAreEachOthersInverse) {
         const char* Path;
         const char* Folder;
     };
-    for (const Case& c : {Case{"levels/JK/1.rar", "levels/JK"}, Case{"1.rar", "."},
-                          Case{"/1.rar", "/"}, Case{"/levels/1.rar", "/levels"}}) {
+    const std::vector<Case> cases = {
+        {"levels/JK/1.rar", "levels/JK"},
+        {"1.rar", "."},
+        {"/1.rar", "/"},
+        {"/levels/1.rar", "/levels"},
+#ifdef _WIN32
+        // Either separator, and a drive's root keeps its separator.
+        {"levels\\JK\\1.rar", "levels\\JK"},
+        {"C:\\1.rar", "C:\\"},
+        {"C:\\JK\\1.rar", "C:\\JK"},
+        {"C:1.rar", "C:"},
+        {"\\\\server\\share\\1.rar", "\\\\server\\share"},
+#endif
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.Path);
         EXPECT_EQ(FolderOf(c.Path), c.Folder);
     }
-    EXPECT_EQ(JoinPath("levels", "JK"), "levels/JK");
+    const std::string separator(1, Separator());
+    EXPECT_EQ(JoinPath("levels", "JK"), "levels" + separator + "JK");
     EXPECT_EQ(JoinPath("levels/", "JK"), "levels/JK");
     EXPECT_EQ(JoinPath("", "JK"), "JK");
     EXPECT_EQ(FolderOf(JoinPath("levels/JK", "1.rar")), "levels/JK");

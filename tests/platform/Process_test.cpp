@@ -1,9 +1,11 @@
+#include "platform/Platform.h"
 #include "platform/Process.h"
+#include "support/Portability.h"
 #include "support/TempDir.h"
+#include "text/Text.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 namespace gobshelf::platform {
@@ -115,13 +117,16 @@ TEST(RunProcess, TellsAProgramThatDidNotStartFromOneThatFailed) {
     EXPECT_EQ(run.ExitCode, -1); // did not end normally
 }
 
+using support::kPathListSeparator;
+using support::kProgramSuffix;
+
 // PATH as the child will have it decides where the program is found.
 TEST(RunProcess, FindsTheProgramOnTheChildsPath) {
     support::TempDir dir;
-    fs::copy_file(GOBSHELF_TEST_CHILD, dir.Join("gobshelf-probe"));
+    fs::copy_file(GOBSHELF_TEST_CHILD, dir.Join(std::string("gobshelf-probe") + kProgramSuffix));
     ProcessOptions options;
     options.SearchPath = true;
-    options.Environment = {{"PATH", dir.Join("missing") + ":" + dir.Path()}};
+    options.Environment = {{"PATH", dir.Join("missing") + kPathListSeparator + dir.Path()}};
     const std::vector<std::string> argv{"gobshelf-probe", "exit", "5"};
     ProcessResult run = RunProcess(argv, options);
     EXPECT_TRUE(run.Started);
@@ -131,33 +136,36 @@ TEST(RunProcess, FindsTheProgramOnTheChildsPath) {
     EXPECT_FALSE(RunProcess(argv, options).Started);
 }
 
-class ScopedPath {
-public:
-    explicit ScopedPath(const std::string& value) {
-        if (const char* old = std::getenv("PATH")) old_ = old;
-        ::setenv("PATH", value.c_str(), 1);
-    }
-    ~ScopedPath() { ::setenv("PATH", old_.c_str(), 1); }
+// Whether found names the file expected; on Windows the extension added may differ in case.
+void ExpectFound(const std::optional<std::string>& found, const std::string& expected) {
+    ASSERT_TRUE(found) << expected;
+#ifdef _WIN32
+    EXPECT_TRUE(text::IEquals(*found, expected)) << *found;
+#else
+    EXPECT_EQ(*found, expected);
+#endif
+}
 
-private:
-    std::string old_;
-};
-
+// A file without the run bit is not runnable on POSIX, one without a program's extension on
+// Windows: "first" holds such a file.
 TEST(FindOnPath, GivesTheFirstRunnableFileOfThatName) {
     support::TempDir dir;
     dir.WriteFile("first/wine", "not runnable");
     for (const char* folder : {"second", "third"}) {
         fs::create_directories(dir.Join(folder));
-        fs::copy_file(GOBSHELF_TEST_CHILD, dir.Join(std::string(folder) + "/wine"));
+        fs::copy_file(GOBSHELF_TEST_CHILD, JoinPath(dir.Join(folder), "wine") + kProgramSuffix);
     }
-    const ScopedPath path(dir.Join("first") + "::" + dir.Join("second") + ":" + dir.Join("third"));
+    const std::string sep(1, kPathListSeparator);
+    const support::ScopedVariable path("PATH", dir.Join("first") + sep + sep + dir.Join("second") +
+                                                   sep + dir.Join("third"));
 
-    EXPECT_EQ(FindOnPath("wine"), dir.Join("second/wine"));
+    ExpectFound(FindOnPath("wine"), JoinPath(dir.Join("second"), "wine") + kProgramSuffix);
     EXPECT_EQ(FindOnPath("gobshelf-no-such-program"), std::nullopt);
     EXPECT_EQ(FindOnPath(""), std::nullopt);
     // A name with a folder is not searched.
-    EXPECT_EQ(FindOnPath(dir.Join("third/wine")), dir.Join("third/wine"));
-    EXPECT_EQ(FindOnPath(dir.Join("first/wine")), std::nullopt);
+    const std::string third = JoinPath(dir.Join("third"), "wine") + kProgramSuffix;
+    ExpectFound(FindOnPath(third), third);
+    EXPECT_EQ(FindOnPath(JoinPath(dir.Join("first"), "wine")), std::nullopt);
 }
 
 } // namespace

@@ -86,7 +86,12 @@ TEST(RarDamage, EntrySizesAreCheckedAgainstTheData) {
         const ToolRun test = RunRar({"t", archive});
         EXPECT_EQ(test.Code, 2) << test.Out << test.Err;
         EXPECT_EQ(test.Out.find("All OK"), std::string::npos) << test.Out;
-        EXPECT_NE(test.Err.find("a.gob is damaged"), std::string::npos) << test.Err;
+        // Only unar reads solid RAR 4 archives: without it, that is what the message says.
+        const bool solidRar4 = std::string_view(c.what).starts_with("solid");
+        EXPECT_NE(test.Err.find(!kUnarOnThisSystem && solidRar4 ? "not available on Windows)"
+                                                                : "a.gob is damaged"),
+                  std::string::npos)
+            << test.Err;
         EXPECT_EQ(std::count(test.Err.begin(), test.Err.end(), '\n'), 1) << test.Err;
 
         fs::create_directories(dir.Join("out"));

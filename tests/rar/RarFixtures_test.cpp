@@ -37,6 +37,20 @@ std::map<std::string, std::string> FlatExpected(const std::vector<ManifestEntry>
     return out;
 }
 
+// The one fixture libarchive 3.6 reads wrongly, which the archiver reads through unar.
+bool NeedsUnar(const std::string& archive) {
+    return archive == "rar_multi_lzss_blocks.rar";
+}
+
+// Without unar, the archiver says so in so many words, not as a reader's own failure.
+void ExpectUnarNamedAsMissing(const ToolRun& run) {
+    EXPECT_NE(run.Code, 0);
+    EXPECT_NE(run.Err.find("unar program"), std::string::npos) << run.Err;
+    EXPECT_NE(run.Err.find(kUnarOnThisSystem ? "not installed)" : "not available on Windows)"),
+              std::string::npos)
+        << run.Err;
+}
+
 void ExpectExtractedExactly(const std::string& folder,
                             const std::map<std::string, std::string>& expected) {
     std::vector<std::string> names;
@@ -48,14 +62,21 @@ void ExpectExtractedExactly(const std::string& folder,
 }
 
 TEST(RarFixtures, EveryReadableArchiveExtractsTheBytesOfTheManifest) {
-    ASSERT_TRUE(ToolInstalled("unar"))
-        << "rar_multi_lzss_blocks needs unar (scripts/deps installs it)";
+    if (kUnarOnThisSystem) {
+        ASSERT_TRUE(ToolInstalled("unar"))
+            << "rar_multi_lzss_blocks needs unar (scripts/deps installs it)";
+    }
     const auto manifest = ManifestByArchive();
     ASSERT_EQ(manifest.size(), 18u);
     for (const auto& [archive, entries] : manifest) {
         SCOPED_TRACE(archive);
         TempDir dir;
         const ToolRun run = RunRarIn(dir.Path(), {"-o+", "e", RarFixture(archive)});
+        if (!kUnarOnThisSystem && NeedsUnar(archive)) {
+            ExpectUnarNamedAsMissing(run);
+            EXPECT_EQ(TreeOf(dir.Path()), std::vector<std::string>{});
+            continue;
+        }
         EXPECT_EQ(run.Code, 0) << run.Err;
         ExpectExtractedExactly(dir.Path(), FlatExpected(entries));
 
@@ -131,7 +152,9 @@ std::string SolidRar4Copy(const TempDir& dir) {
 }
 
 TEST(RarFixtures, WhatLibarchiveReadsWronglyGoesThroughUnarOrFailsClearly) {
-    ASSERT_TRUE(ToolInstalled("unar"));
+    if (kUnarOnThisSystem) {
+        ASSERT_TRUE(ToolInstalled("unar"));
+    }
     TempDir dir;
     const std::string solid = SolidRar4Copy(dir);
     const auto manifest = ManifestByArchive();
@@ -148,20 +171,19 @@ TEST(RarFixtures, WhatLibarchiveReadsWronglyGoesThroughUnarOrFailsClearly) {
         const std::string with = dir.Join("with-unar"), without = dir.Join("without-unar");
         fs::create_directories(with);
         fs::create_directories(without);
-        ToolRun run = RunRarIn(with, {"-o+", "e", c.archive});
-        EXPECT_EQ(run.Code, 0) << run.Err;
-        ExpectExtractedExactly(with, c.expected);
+        if (kUnarOnThisSystem) {
+            const ToolRun run = RunRarIn(with, {"-o+", "e", c.archive});
+            EXPECT_EQ(run.Code, 0) << run.Err;
+            ExpectExtractedExactly(with, c.expected);
+        }
 
-        run = RunRar(
+        const ToolRun run = RunRar(
             {"-o+", "e", c.archive},
             RunOptions{.WorkingFolder = without, .Path = "/nonexistent", .FileSizeLimit = 0});
-        EXPECT_NE(run.Code, 0);
-        // Said in so many words, not passed on as unar's own failure.
-        EXPECT_NE(run.Err.find("unar program"), std::string::npos) << run.Err;
-        EXPECT_NE(run.Err.find("not installed)"), std::string::npos) << run.Err;
+        ExpectUnarNamedAsMissing(run);
         EXPECT_EQ(TreeOf(without), std::vector<std::string>{});
-        fs::remove_all(with);
-        fs::remove_all(without);
+        EXPECT_TRUE(RemoveFolder(with));
+        EXPECT_TRUE(RemoveFolder(without));
     }
 }
 
@@ -178,8 +200,11 @@ std::map<std::string, std::string> FileBlocks(const std::string& path) {
     return out;
 }
 
+// Read back by unar where the system has it, else by the archiver itself.
 TEST(RarFixtures, AddingKeepsEveryOldEntryByteForByteAndReadableByUnar) {
-    ASSERT_TRUE(ToolInstalled("unar") && ToolInstalled("lsar"));
+    if (kUnarOnThisSystem) {
+        ASSERT_TRUE(ToolInstalled("unar") && ToolInstalled("lsar"));
+    }
     const auto manifest = ManifestByArchive();
     for (const auto& [archive, entries] : manifest) {
         if (archive == "rar5_solid.rar") continue; // unar cannot read it even unchanged
@@ -189,6 +214,12 @@ TEST(RarFixtures, AddingKeepsEveryOldEntryByteForByteAndReadableByUnar) {
         CopyFile(RarFixture(archive), copy);
         const std::string added = dir.WriteFile("in/Added level.gob", "added by the archiver");
         const ToolRun add = RunRar({"-o+", "-m5", "-ep1", "a", copy, added});
+        if (!kUnarOnThisSystem && NeedsUnar(archive)) {
+            // Its entries cannot be checked, so nothing is added.
+            ExpectUnarNamedAsMissing(add);
+            EXPECT_EQ(ReadFileBytes(copy), ReadFileBytes(RarFixture(archive)));
+            continue;
+        }
         ASSERT_EQ(add.Code, 0) << add.Err;
 
         const auto before = FileBlocks(RarFixture(archive));
@@ -199,12 +230,20 @@ TEST(RarFixtures, AddingKeepsEveryOldEntryByteForByteAndReadableByUnar) {
         }
         EXPECT_EQ(after.size(), before.size() + 1);
 
+        const std::string out = dir.Join("out");
+        fs::create_directories(out);
+        if (!kUnarOnThisSystem) {
+            EXPECT_EQ(RunRar({"t", copy}).Code, 0);
+            auto expected = FlatExpected(entries);
+            expected["Added level.gob"] = Sha256(added);
+            ASSERT_EQ(RunRarIn(out, {"-o+", "e", copy}).Code, 0);
+            ExpectExtractedExactly(out, expected);
+            continue;
+        }
         const ToolRun test = RunTool({"lsar", "-t", copy});
         EXPECT_EQ(test.Code, 0) << test.Out << test.Err;
         EXPECT_NE(test.Out.find(" 0 failed"), std::string::npos) << test.Out;
 
-        const std::string out = dir.Join("out");
-        fs::create_directories(out);
         const ToolRun unar = RunTool({"unar", "-q", "-D", "-o", out, copy});
         EXPECT_EQ(unar.Code, 0) << unar.Err;
         for (const ManifestEntry& e : entries)

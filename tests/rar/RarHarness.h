@@ -18,6 +18,14 @@ inline ToolRun RunRarIn(const std::string& folder, const std::vector<std::string
 
 bool ToolInstalled(const std::string& name);
 
+// Whether unar, lsar and bsdtar, the readers the archiver's results are checked with and the
+// helper it reads some archives through, exist for this system (see kNoUnar).
+#ifdef _WIN32
+inline constexpr bool kUnarOnThisSystem = false;
+#else
+inline constexpr bool kUnarOnThisSystem = true;
+#endif
+
 // Fast pseudo-random bytes (the same for the same seed).
 void WriteRandomFile(const std::string& path, std::uint64_t size, std::uint64_t seed);
 bool SameContents(const std::string& a, const std::string& b);

@@ -1,5 +1,6 @@
 // Archives the archiver writes: read back by itself and by independent readers (lsar, unar,
-// bsdtar), through adding, replacing and large files.
+// bsdtar, where the system has them: not on Windows), through adding, replacing and large
+// files.
 #include "RarHarness.h"
 #include "support/TempDir.h"
 
@@ -14,6 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 
 void RequireReaders() {
+    if (!kUnarOnThisSystem) return;
     for (const char* tool : {"lsar", "unar", "bsdtar"})
         ASSERT_TRUE(ToolInstalled(tool)) << tool << " is needed (scripts/deps installs it)";
 }
@@ -22,11 +24,13 @@ void RequireReaders() {
 // checks each holds exactly the expected files with the expected contents.
 void ExpectEveryReaderExtracts(const TempDir& dir, const std::string& archive,
                                const std::map<std::string, std::string>& expected) {
-    const ToolRun test = RunTool({"lsar", "-t", archive});
-    EXPECT_EQ(test.Code, 0) << test.Out << test.Err;
-    EXPECT_NE(test.Out.find(std::to_string(expected.size()) + " passed, 0 failed"),
-              std::string::npos)
-        << test.Out;
+    if (kUnarOnThisSystem) {
+        const ToolRun test = RunTool({"lsar", "-t", archive});
+        EXPECT_EQ(test.Code, 0) << test.Out << test.Err;
+        EXPECT_NE(test.Out.find(std::to_string(expected.size()) + " passed, 0 failed"),
+                  std::string::npos)
+            << test.Out;
+    }
 
     std::vector<std::string> names;
     for (const auto& [name, source] : expected)
@@ -37,9 +41,10 @@ void ExpectEveryReaderExtracts(const TempDir& dir, const std::string& archive,
         {"bsdtar", {"bsdtar", "-xf", archive}},
     };
     for (const auto& [reader, argv] : readers) {
+        if (!kUnarOnThisSystem && reader != std::string("own")) continue;
         SCOPED_TRACE(reader);
         const std::string out = dir.Join(std::string("out-") + reader);
-        fs::remove_all(out);
+        ASSERT_TRUE(RemoveFolder(out));
         fs::create_directories(out);
         const ToolRun run =
             RunTool(argv, RunOptions{.WorkingFolder = out, .Path = {}, .FileSizeLimit = 0});
@@ -47,7 +52,7 @@ void ExpectEveryReaderExtracts(const TempDir& dir, const std::string& archive,
         EXPECT_EQ(TreeOf(out), names);
         for (const auto& [name, source] : expected)
             EXPECT_TRUE(SameContents(out + "/" + name, source)) << name;
-        fs::remove_all(out);
+        EXPECT_TRUE(RemoveFolder(out));
     }
 }
 

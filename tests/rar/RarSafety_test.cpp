@@ -3,6 +3,7 @@
 #include "RarHarness.h"
 #include "rar/Rar5Walker.h"
 #include "rar/RarHeaders.h"
+#include "support/Portability.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -90,7 +91,7 @@ TEST(RarSafety, ExistingFilesAreOverwrittenOnlyWhenAsked) {
     };
     for (const auto& c : cases) {
         const std::string work = dir.Join("work");
-        fs::remove_all(work);
+        ASSERT_TRUE(RemoveFolder(work));
         fs::create_directories(work);
         std::ofstream(work + "/keep.gob") << "already here";
         auto args = c.switches;
@@ -108,6 +109,9 @@ TEST(RarSafety, ExistingFilesAreOverwrittenOnlyWhenAsked) {
 }
 
 TEST(RarSafety, AWriteErrorLeavesTheOldArchiveAndNoTemporaryFile) {
+#ifdef _WIN32
+    GTEST_SKIP() << kNoFileSizeLimit;
+#endif
     TempDir dir;
     const std::string small = dir.WriteFile("small.gob", "small");
     const std::string big = dir.Join("big.gob");

@@ -84,7 +84,7 @@ ReadFile::~ReadFile() {
 
 ReadFile::ReadFile(ReadFile&& other) noexcept
     : handle_(std::exchange(other.handle_, kNoHandle)), facts_(std::exchange(other.facts_, {})),
-      error_(other.error_) {}
+      error_(other.error_), position_(std::exchange(other.position_, 0)) {}
 
 ReadFile& ReadFile::operator=(ReadFile&& other) noexcept {
     if (this != &other) {
@@ -92,6 +92,7 @@ ReadFile& ReadFile::operator=(ReadFile&& other) noexcept {
         handle_ = std::exchange(other.handle_, kNoHandle);
         facts_ = std::exchange(other.facts_, {});
         error_ = other.error_;
+        position_ = std::exchange(other.position_, 0);
     }
     return *this;
 }

@@ -180,17 +180,6 @@ bool RenameReplacing(const std::string& from, const std::string& to) {
     return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
-bool IsAtomicWriteTemporary(std::string_view name, std::string_view targetName) {
-    // mkstemp's six letters and digits after the target's name and a dot.
-    if (name.size() != targetName.size() + 7 || !name.starts_with(targetName) ||
-        name[targetName.size()] != '.')
-        return false;
-    for (char c : name.substr(targetName.size() + 1))
-        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')))
-            return false;
-    return true;
-}
-
 int CurrentProcessId() {
     return static_cast<int>(::getpid());
 }

@@ -4,11 +4,16 @@
 //   drip MS          write one byte to standard output every millisecond for MS milliseconds
 //   sleep MS         wait MS milliseconds
 //   pwd              write the working folder to standard output
-//   abort            end abnormally (by a signal)
+//   pid              write this process's id to standard output
+//   abort            end abnormally (by a signal; on Windows, with a fast fail's status)
 //   exit N           end with exit code N
 //   limit-file-size N -- PROGRAM ARGS...
 //                    run PROGRAM (looked up on PATH) unable to write files longer than N bytes:
-//                    such writes fail instead of ending it
+//                    such writes fail instead of ending it (not on Windows, which has no
+//                    such limit)
+// With the variable GOBSHELF_TEST_CHILD_RECORD set, it stands in for another program instead:
+// it writes its working folder and then each argument, one per line, to the file that names,
+// waits 200 ms and exits with code 3.
 // A child that is still running after 20 seconds ends itself, so a parent that stops reading
 // fails its test instead of hanging it.
 #include <chrono>
@@ -17,10 +22,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <sys/resource.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -34,6 +44,28 @@ void WriteBytes(std::FILE* to, char c, unsigned long long n) {
     std::fflush(to);
 }
 
+#ifdef _WIN32
+
+int LimitFileSize(unsigned long long, char**) {
+    return 126;
+}
+
+[[noreturn]] void EndAbnormally() {
+    // Ends the way abort() ends a program of today's C runtime (a fast fail), without the
+    // debugger a real crash would start.
+    ::TerminateProcess(::GetCurrentProcess(), 0xC0000409);
+    std::abort();
+}
+
+void EndAfterSeconds(unsigned seconds) {
+    std::thread([seconds] {
+        std::this_thread::sleep_for(std::chrono::seconds(seconds));
+        EndAbnormally();
+    }).detach();
+}
+
+#else
+
 int LimitFileSize(unsigned long long limit, char** argv) {
     std::signal(SIGXFSZ, SIG_IGN); // writes past the limit then fail with EFBIG
     const rlimit r{limit, limit};
@@ -42,19 +74,50 @@ int LimitFileSize(unsigned long long limit, char** argv) {
     return 127;
 }
 
+[[noreturn]] void EndAbnormally() {
+    std::abort();
+}
+
+void EndAfterSeconds(unsigned seconds) {
+    ::alarm(seconds);
+}
+
+#endif
+
 } // namespace
 
 int main(int argc, char** argv) {
     using std::chrono::milliseconds;
+    if (const char* record = std::getenv("GOBSHELF_TEST_CHILD_RECORD")) {
+        std::FILE* out = std::fopen(record, "wb");
+        if (!out) return 2;
+        const std::u8string folder = std::filesystem::current_path().u8string();
+        std::fprintf(out, "%s\n", std::string(folder.begin(), folder.end()).c_str());
+        for (int i = 1; i < argc; ++i)
+            std::fprintf(out, "%s\n", argv[i]);
+        std::fclose(out);
+        std::this_thread::sleep_for(milliseconds(200));
+        return 3;
+    }
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() >= 3 && args[0] == "limit-file-size" && args[2] == "--" && argc > 4)
         return LimitFileSize(std::stoull(args[1]), argv + 4);
-    ::alarm(20);
+    EndAfterSeconds(20);
     for (std::size_t i = 0; i < args.size();) {
         const std::string& step = args[i++];
-        if (step == "abort") std::abort();
+        if (step == "abort") EndAbnormally();
+        if (step == "pid") {
+#ifdef _WIN32
+            std::printf("%lu", static_cast<unsigned long>(::GetCurrentProcessId()));
+#else
+            std::printf("%ld", static_cast<long>(::getpid()));
+#endif
+            std::fflush(stdout);
+            continue;
+        }
         if (step == "pwd") {
-            std::printf("%s", std::filesystem::current_path().string().c_str());
+            const std::u8string folder = std::filesystem::current_path().u8string();
+            std::printf("%s", std::string(folder.begin(), folder.end()).c_str());
             std::fflush(stdout);
             continue;
         }
