@@ -46,7 +46,8 @@ public:
 
     void Add(std::string_view name) {
         if (name.find(' ') != std::string_view::npos) {
-            const std::string pattern = " " + std::string(name) + " ";
+            std::string pattern(1, ' ');
+            pattern.append(name).push_back(' ');
             auto same = std::find_if(spaced_.begin(), spaced_.end(), [&](const auto& p) {
                 return text::IEquals(p.first, pattern);
             });

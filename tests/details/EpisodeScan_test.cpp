@@ -153,6 +153,17 @@ TEST(EpisodeScan, TheEpisodeFileEndsWhereItsEntryEnds) {
     Scan(s, {{"episode.jk", ""}, {"other.txt", "\"Beyond\"\r\n1: LEVEL x.jkl\r\n"}});
     EXPECT_EQ(s.details.EpisodeNameCaption, "Episode Name: Beyond");
     EXPECT_TRUE(s.details.EpisodeLevelTable.empty());
+    // The last line runs on past the entry's end to its break, however far that lies.
+    const std::string far(5000, 'x');
+    Scan(s, {{"episode.jk", "\"T\"\r\n1: LEVEL a"},
+             {"other.txt", far + ".jkl\r\n2: LEVEL b.jkl\r\n"}});
+    ASSERT_EQ(s.details.EpisodeLevelTable.size(), 1u);
+    EXPECT_EQ(s.details.EpisodeLevelTable[0].LevelFile, "a" + far + ".jkl");
+    Scan(s, {{"episode.jk", "\"T\"\r\n1: LEVEL a.jkl\r"}, {"other.txt", "\n2: LEVEL b.jkl\r\n"}});
+    EXPECT_EQ(s.details.EpisodeLevelTable.size(), 1u);
+    Scan(s, {{"episode.jk", "\"T\"\r\n1: LEVEL a"}, {"other.txt", ".jkl"}});
+    ASSERT_EQ(s.details.EpisodeLevelTable.size(), 1u);
+    EXPECT_EQ(s.details.EpisodeLevelTable[0].LevelFile, "a.jkl");
     // A title shorter than two characters gives an empty name.
     Scan(s, {{"episode.jk", "\"\r\n"}});
     EXPECT_EQ(s.details.EpisodeNameCaption, "Episode Name: ");
