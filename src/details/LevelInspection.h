@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/AppState.h"
+#include "core/ProgressDisplay.h" // Rgb
 
 #include <cstdint>
 #include <string>
@@ -11,11 +12,6 @@
 #include <vector>
 
 namespace gobshelf {
-
-struct Rgb {
-    int Red = 0, Green = 0, Blue = 0;
-    bool operator==(const Rgb&) const = default;
-};
 
 // One text line of a level, shown as one label.
 struct LevelText {
