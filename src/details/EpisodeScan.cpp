@@ -54,7 +54,7 @@ void ForEachEntryLine(GobReader& package, const GobEntry& entry, bool firstLine,
                       std::int64_t& position, Visit&& visit) {
     const std::string span = LineSpan(package, entry.Offset, entry.Length, firstLine);
     if (span.empty()) return;
-    // Past the entry's end only the first line may still be asked for.
+    // An entry of length 0 still gives its first line when that is asked for.
     const std::int64_t length =
         std::max<std::int64_t>(std::min<std::int64_t>(entry.Length, span.size()), firstLine);
     ForEachPackageLine(span, 0, length, [&](std::string_view line, std::size_t after) {

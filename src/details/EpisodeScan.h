@@ -22,6 +22,7 @@ namespace gobshelf {
 //  2. every "jkl\...jkl" entry gives its data location to the rows of that level file, or
 //     adds a row of its own after the listed ones;
 //  3. each "misc\cogstrings.uni..." entry gives the strings' location and the levels' names.
+// The file caption is "File Name: ", packageFileName and the kind suffix of the episode's type.
 // Progress is painted after every 100th entry of the first two walks ("Reading " + file name).
 // The package stays open; nothing is read outside it.
 void ScanEpisodePackage(GobReader& package, std::string_view packageFileName,
