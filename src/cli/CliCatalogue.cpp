@@ -9,7 +9,8 @@ namespace gobshelf::cli {
 
 std::optional<CatalogueOptions> ParseCatalogueOptions(std::string_view command,
                                                       const std::vector<std::string>& args,
-                                                      bool withGames, std::ostream& err) {
+                                                      bool withGames, std::ostream& err,
+                                                      bool levelsRequired) {
     const std::string tryHelp = "; try \"gobshelf-cli " + std::string(command) + " --help\".";
     CatalogueOptions options;
     bool levelsGiven = false;
@@ -35,7 +36,7 @@ std::optional<CatalogueOptions> ParseCatalogueOptions(std::string_view command,
         *target = args[++i];
         if (target == &options.Levels) levelsGiven = true;
     }
-    if (!levelsGiven) {
+    if (levelsRequired && !levelsGiven) {
         ReportError(err,
                     std::string(command) + ": give the levels folder with --levels DIR" + tryHelp);
         return std::nullopt;

@@ -18,10 +18,12 @@ struct CatalogueOptions {
 };
 
 // Reads "--levels DIR" and, where withGames is set, "--jk EXE" and "--mots EXE". Reports a
-// problem on err and answers nothing when the arguments do not fit.
+// problem on err and answers nothing when the arguments do not fit. "--levels" must be given
+// unless levelsRequired is cleared.
 std::optional<CatalogueOptions> ParseCatalogueOptions(std::string_view command,
                                                       const std::vector<std::string>& args,
-                                                      bool withGames, std::ostream& err);
+                                                      bool withGames, std::ostream& err,
+                                                      bool levelsRequired = true);
 
 // Why levels cannot serve as the levels folder ("the levels folder DIR does not exist", "... is
 // not a folder"); empty when it is an existing folder.

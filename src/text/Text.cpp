@@ -81,6 +81,23 @@ std::int32_t DigitsValue(std::string_view s) {
     return static_cast<std::int32_t>(value);
 }
 
+std::int32_t IntegerValue(std::string_view s) {
+    s = TrimBlanks(s);
+    bool negative = false;
+    if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
+        negative = s.front() == '-';
+        s.remove_prefix(1);
+    }
+    constexpr std::int64_t limit = std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
+    std::int64_t value = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') break;
+        value = std::min<std::int64_t>(limit, value * 10 + (c - '0'));
+    }
+    if (negative) return static_cast<std::int32_t>(-value);
+    return static_cast<std::int32_t>(std::min<std::int64_t>(value, limit - 1));
+}
+
 bool MatchesPattern(std::string_view name, std::string_view pattern) {
     // Iterative match with one backtrack point for the last '*': linear in practice.
     std::size_t n = 0, p = 0, starP = std::string_view::npos, starN = 0;

@@ -31,6 +31,11 @@ std::vector<std::size_t> CaseBlindOrder(const std::vector<std::string_view>& nam
 // Saturates at INT32_MAX instead of overflowing. Empty or digit-free text gives 0.
 std::int32_t DigitsValue(std::string_view s);
 
+// The integer a text begins with: leading blanks skipped, then an optional sign and the decimal
+// digits up to the first other character. No digits give 0; values beyond the 32-bit range
+// are held at its ends.
+std::int32_t IntegerValue(std::string_view s);
+
 // Case-insensitive wildcard match of a file name against a pattern with '*' and '?'.
 bool MatchesPattern(std::string_view name, std::string_view pattern);
 

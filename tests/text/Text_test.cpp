@@ -27,6 +27,23 @@ TEST(Text, TrimAndDigits) {
     EXPECT_EQ(DigitsValue("99999999999999"), 2147483647);
 }
 
+TEST(Text, IntegerValueReadsTheLeadingNumber) {
+    const std::pair<const char*, std::int32_t> cases[] = {
+        {"2", 2},
+        {"  640 x", 640},
+        {"-5", -5},
+        {"+7", 7},
+        {"\t2", 0},
+        {"12abc34", 12},
+        {"", 0},
+        {"- 3", 0},
+        {"2147483648", 2147483647},
+        {"-99999999999", -2147483647 - 1},
+    };
+    for (const auto& [input, value] : cases)
+        EXPECT_EQ(IntegerValue(input), value) << input;
+}
+
 TEST(Text, Patterns) {
     struct Case {
         const char* name;
