@@ -9,7 +9,7 @@ namespace gobshelf::cli {
 namespace {
 
 int RunList(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    const auto options = ParseCatalogueOptions("list", args, false, err);
+    const auto options = ParseCatalogueOptions("list", args, err);
     if (!options) return kExitError;
     if (!platform::FolderExists(options->Levels)) {
         ReportError(err, "list: the levels folder " + options->Levels + " does not exist.");

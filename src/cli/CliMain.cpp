@@ -9,8 +9,9 @@ namespace gobshelf::cli {
 namespace {
 
 // Add a command here and in Cli.h; the help and the dispatch follow from this table.
-const std::array<const CliCommand*, 4> kCommands = {&kGobCommand, &kClassifyCommand,
-                                                    &kRefreshCommand, &kListCommand};
+const std::array<const CliCommand*, 7> kCommands = {
+    &kGobCommand,     &kClassifyCommand,  &kRefreshCommand, &kListCommand,
+    &kInstallCommand, &kUninstallCommand, &kLaunchCommand};
 
 const CliCommand* FindCommand(std::string_view name) {
     for (const CliCommand* c : kCommands)

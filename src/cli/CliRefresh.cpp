@@ -73,7 +73,7 @@ private:
 };
 
 int RunRefresh(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    const auto options = ParseCatalogueOptions("refresh", args, true, err);
+    const auto options = ParseCatalogueOptions("refresh", args, err);
     if (!options) return kExitError;
     const bool levelsExist = platform::FolderExists(options->Levels);
     if (!levelsExist)

@@ -1,6 +1,7 @@
 #include "text/Text.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <numeric>
 
@@ -79,6 +80,12 @@ std::int32_t DigitsValue(std::string_view s) {
         value = std::min<std::int64_t>(limit, value * 10 + (c - '0'));
     }
     return static_cast<std::int32_t>(value);
+}
+
+std::string PercentPicture(double fraction) {
+    const double percent = std::min(fraction * 100.0, 1e12);
+    if (!(percent > 0)) return "0%"; // also not-a-number
+    return std::to_string(std::llround(percent)) + "%";
 }
 
 bool MatchesPattern(std::string_view name, std::string_view pattern) {
