@@ -135,9 +135,9 @@ std::size_t WalkNamesOnly(const std::string& folder) {
 } // namespace
 
 int main() {
-    std::string tmpl = (fs::temp_directory_path() / "gobshelf-bench-XXXXXX").string();
-    if (!::mkdtemp(tmpl.data())) return 2;
-    const std::string root = tmpl;
+    const std::optional<std::string> made = platform::MakeTempFolder({}, "gobshelf-bench-");
+    if (!made) return 2;
+    const std::string root = *made;
     const std::string levels = root + "/levels";
     const std::string data = root + "/data";
     fs::create_directories(data);
@@ -209,6 +209,6 @@ int main() {
     std::printf("  reading the %d containers:      %8.2f ms   ratio %.2f\n", kResourceContainers,
                 readTime * 1e3, indexTime / readTime);
 
-    fs::remove_all(root);
+    (void)platform::RemoveTree(root);
     return ratio <= 2.0 ? 0 : 1;
 }

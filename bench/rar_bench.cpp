@@ -3,15 +3,15 @@
 // when one is above 1.5.
 //
 //   rar_bench [megabytes=100] [rounds=3] [folder=system temporary folder]
-#include <sys/wait.h>
-#include <unistd.h>
+#include "platform/File.h"
+#include "platform/Platform.h"
+#include "platform/Process.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -45,39 +45,31 @@ void WriteRandomFile(const std::string& path, std::uint64_t size) {
     std::fclose(out);
 }
 
-// The plain copy: read and write through one buffer, optionally flushed to the disk the way
-// the archiver flushes every archive it writes.
+// The plain copy: read and write through one buffer into a new file renamed into place,
+// optionally flushed to the disk the way the archiver flushes every archive it writes.
 void PlainCopy(const std::string& from, const std::string& to, bool flush) {
-    const int in = ::open(from.c_str(), O_RDONLY);
-    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || out < 0) Die("cannot copy " + from);
+    gobshelf::platform::ReadFile in;
+    gobshelf::platform::NewFile out;
+    if (!in.Open(from, gobshelf::platform::ReadPattern::Sequential) ||
+        !out.Create(gobshelf::platform::FolderOf(to), ".copy-"))
+        Die("cannot copy " + from);
     std::vector<char> buffer(4u << 20);
     for (;;) {
-        const ssize_t n = ::read(in, buffer.data(), buffer.size());
-        if (n < 0) Die("cannot read " + from);
-        if (n == 0) break;
-        if (::write(out, buffer.data(), static_cast<std::size_t>(n)) != n)
-            Die("cannot write " + to);
+        const std::optional<std::size_t> n = in.Read(buffer.data(), buffer.size());
+        if (!n) Die("cannot read " + from);
+        if (*n == 0) break;
+        if (!out.Write(buffer.data(), *n)) Die("cannot write " + to);
     }
-    if (flush && ::fsync(out) != 0) Die("cannot flush " + to);
-    ::close(in);
-    ::close(out);
+    if (flush && !out.Flush()) Die("cannot flush " + to);
+    if (!out.RenameOver(to)) Die("cannot write " + to);
 }
 
 void RunArchiver(const std::vector<std::string>& args, const std::string& folder) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        if (::chdir(folder.c_str()) != 0) ::_exit(126);
-        std::vector<char*> argv{const_cast<char*>(GOBSHELF_RAR_EXE)};
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) Die("the archiver failed");
+    std::vector<std::string> argv{GOBSHELF_RAR_EXE};
+    argv.insert(argv.end(), args.begin(), args.end());
+    gobshelf::platform::ProcessOptions options;
+    options.WorkingFolder = folder;
+    if (gobshelf::platform::RunProcess(argv, options).ExitCode != 0) Die("the archiver failed");
 }
 
 template <typename F> double Seconds(F&& f) {
@@ -91,8 +83,13 @@ template <typename F> double Seconds(F&& f) {
 int main(int argc, char** argv) {
     const std::uint64_t megabytes = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 100;
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
-    const fs::path base = argc > 3 ? fs::path(argv[3]) : fs::temp_directory_path();
-    const fs::path dir = base / ("gobshelf-rar-bench-" + std::to_string(::getpid()));
+    // Absolute, as the archiver runs in another folder; empty for the system's temporary one.
+    const std::string base = argc > 3 ? gobshelf::platform::AbsolutePath(argv[3]) : "";
+    std::string error;
+    const std::optional<std::string> made =
+        gobshelf::platform::MakeTempFolder(base, "gobshelf-rar-bench-", &error);
+    if (!made) Die(error);
+    const fs::path dir = *made;
     fs::create_directories(dir / "out");
     const std::string source = (dir / "level.gob").string();
     const std::string archive = (dir / "level.rar").string();
@@ -118,7 +115,7 @@ int main(int argc, char** argv) {
     }
     if (fs::file_size(extracted) != fs::file_size(source))
         Die("the extracted file has the wrong size");
-    fs::remove_all(dir);
+    (void)gobshelf::platform::RemoveTree(dir.string());
 
     const double addRatio = add / flushedCopy, extractRatio = extract / plainCopy;
     std::printf("file: %llu MB of random bytes, best of %d rounds\n",

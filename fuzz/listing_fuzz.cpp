@@ -19,16 +19,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             // Every name kept stays below its game folder.
             if (!IsSafeArchiveName(e.ArchiveName)) __builtin_trap();
             if (e.LevelType < 0) __builtin_trap();
-            // What is written reads back the same (line breaks in a title become blanks).
+            // Names are read clean, and what is written reads back the same.
+            if (CleanEpisodeName(e.EpisodeName) != e.EpisodeName) __builtin_trap();
             const std::string line = FormatCatalogueLine(game, e);
             const auto again =
                 ParseCatalogueLine(std::string_view(line).substr(0, line.size() - 2));
-            if (!again || again->Game != game || again->Entry.ArchiveName != e.ArchiveName ||
-                again->Entry.LevelType != e.LevelType)
-                __builtin_trap();
-            if (e.EpisodeName.find_first_of("\r\n") == std::string::npos &&
-                again->Entry.EpisodeName != e.EpisodeName)
-                __builtin_trap();
+            if (!again || again->Game != game || again->Entry != e) __builtin_trap();
         }
     }
     for (const ArchivedFile& f : ParseArchiveListing(bytes))

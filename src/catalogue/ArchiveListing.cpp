@@ -1,7 +1,7 @@
 #include "catalogue/ArchiveListing.h"
 
 #include "catalogue/ArchiverTool.h"
-#include "platform/Platform.h"
+#include "platform/Process.h"
 
 #include <algorithm>
 #include <charconv>
@@ -30,11 +30,13 @@ std::vector<ArchivedFile> ParseArchiveListing(std::string_view output) {
 
 std::optional<std::vector<ArchivedFile>> ListArchive(const AppState& state, Host& host,
                                                      const std::string& archivePath) {
-    std::string output;
-    const int code = platform::RunProcessCapture({ArchiverPath(state), "l", archivePath}, {},
-                                                 output, [&host] { host.ProcessPendingEvents(); });
-    if (code != 0) return std::nullopt;
-    return ParseArchiveListing(output);
+    platform::ProcessOptions options;
+    options.Output = platform::Stream::Capture;
+    options.WhileWaiting = [&host] { host.ProcessPendingEvents(); };
+    const platform::ProcessResult run =
+        platform::RunProcess({ArchiverPath(state), "l", archivePath}, options);
+    if (run.ExitCode != 0) return std::nullopt;
+    return ParseArchiveListing(run.Output);
 }
 
 bool HoldsFile(const std::vector<ArchivedFile>& entries, std::string_view name,

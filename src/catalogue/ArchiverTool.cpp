@@ -1,10 +1,7 @@
 #include "catalogue/ArchiverTool.h"
 
 #include "platform/Platform.h"
-
-#include <filesystem>
-#include <fstream>
-#include <random>
+#include "platform/Process.h"
 
 namespace gobshelf {
 
@@ -49,31 +46,10 @@ std::string ArchiverPath(const AppState& state) {
 bool WriteArchiver(const AppState& state) {
     try {
         if (state.ArchiverImage.empty()) return false;
-        const std::string path = ArchiverPath(state);
-        std::random_device random;
-        const std::string temp = path + ".new" + std::to_string(random() % 1000000);
-        {
-            std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-            out.write(reinterpret_cast<const char*>(state.ArchiverImage.data()),
-                      static_cast<std::streamsize>(state.ArchiverImage.size()));
-            out.close();
-            if (!out) {
-                (void)platform::RemoveFile(temp); // best effort; the failure is reported
-                return false;
-            }
-        }
-        namespace fs = std::filesystem;
-        std::error_code ec;
-        fs::permissions(temp,
-                        fs::perms::owner_read | fs::perms::owner_write | fs::perms::owner_exec |
-                            fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
-                            fs::perms::others_exec,
-                        fs::perm_options::replace, ec);
-        if (ec || !platform::RenameReplacing(temp, path)) {
-            (void)platform::RemoveFile(temp); // best effort; the failure is reported
-            return false;
-        }
-        return true;
+        const std::string_view image(reinterpret_cast<const char*>(state.ArchiverImage.data()),
+                                     state.ArchiverImage.size());
+        return platform::WriteFileAtomic(ArchiverPath(state), image, nullptr,
+                                         platform::NewFileKind::Program);
     } catch (...) {
         return false;
     }
@@ -93,7 +69,10 @@ int RunArchiver(const AppState& state, Host& host, const std::vector<std::string
         argv.reserve(arguments.size() + 1);
         argv.push_back(ArchiverPath(state));
         argv.insert(argv.end(), arguments.begin(), arguments.end());
-        return platform::RunProcess(argv, workingFolder, [&host] { host.ProcessPendingEvents(); });
+        platform::ProcessOptions options;
+        options.WorkingFolder = workingFolder;
+        options.WhileWaiting = [&host] { host.ProcessPendingEvents(); };
+        return platform::RunProcess(argv, options).ExitCode;
     } catch (...) {
         return -1;
     }

@@ -10,6 +10,32 @@ namespace gobshelf {
 const std::string_view kListingHeader =
     "# File_Name                             Episode Name                            Level Type";
 
+namespace {
+
+bool BecomesBlank(char c) {
+    return c == ' ' || c == kFieldSeparator || c == '\r' || c == '\n';
+}
+
+// Appends name cleaned (see CleanEpisodeName) to out.
+void AppendCleanEpisodeName(std::string& out, std::string_view name) {
+    while (!name.empty() && BecomesBlank(name.front()))
+        name.remove_prefix(1);
+    while (!name.empty() && BecomesBlank(name.back()))
+        name.remove_suffix(1);
+    const std::size_t start = out.size();
+    out += name;
+    for (auto c = out.begin() + static_cast<std::ptrdiff_t>(start); c != out.end(); ++c)
+        if (BecomesBlank(*c)) *c = ' ';
+}
+
+} // namespace
+
+std::string CleanEpisodeName(std::string_view name) {
+    std::string out;
+    AppendCleanEpisodeName(out, name);
+    return out;
+}
+
 std::optional<CatalogueLine> ParseCatalogueLine(std::string_view line) {
     const std::size_t first = line.find(kFieldSeparator);
     const std::size_t last = line.rfind(kFieldSeparator);
@@ -26,7 +52,7 @@ std::optional<CatalogueLine> ParseCatalogueLine(std::string_view line) {
 
     out.Entry.ArchiveName = std::string(line.substr(0, first));
     if (!IsSafeArchiveName(out.Entry.ArchiveName)) return std::nullopt;
-    out.Entry.EpisodeName = std::string(text::TrimBlanks(line.substr(first + 1, last - first - 1)));
+    out.Entry.EpisodeName = CleanEpisodeName(line.substr(first + 1, last - first - 1));
     out.Entry.LevelType = text::DigitsValue(field3);
     return out;
 }
@@ -34,11 +60,9 @@ std::optional<CatalogueLine> ParseCatalogueLine(std::string_view line) {
 void AppendCatalogueLine(std::string& out, GameKind game, const PackageEntry& entry) {
     out += entry.ArchiveName;
     out += kFieldSeparator;
-    // A line break inside a title would split the entry into two lines that do not parse.
-    const std::size_t title = out.size();
-    out += entry.EpisodeName;
-    for (auto c = out.begin() + static_cast<std::ptrdiff_t>(title); c != out.end(); ++c)
-        if (*c == '\r' || *c == '\n') *c = ' ';
+    // Names arrive clean from the import and the reading; cleaning here as well keeps every
+    // line whole whoever filled the lists.
+    AppendCleanEpisodeName(out, entry.EpisodeName);
     out += kFieldSeparator;
     out += GameFolderName(game);
     char digits[16];

@@ -19,10 +19,17 @@ struct CatalogueLine {
     PackageEntry Entry;
 };
 
+// An EpisodeName as the catalogue keeps it: the field separator and line breaks, which would
+// break the entry's line, become blanks, and blanks at both ends are trimmed. The import and
+// the reading of .listing both clean names this way, so a name read back is the name written
+// and an unchanged levels folder never rewrites .listing. Cleaning a clean name changes nothing.
+std::string CleanEpisodeName(std::string_view name);
+
 // One entry line. Nothing for a line with fewer than two field separators, without a game
 // marker, or whose ArchiveName would lead out of its game folder.
 [[nodiscard]] std::optional<CatalogueLine> ParseCatalogueLine(std::string_view line);
-std::string FormatCatalogueLine(GameKind game, const PackageEntry& entry); // with CR LF
+// With CR LF; the EpisodeName is written cleaned.
+std::string FormatCatalogueLine(GameKind game, const PackageEntry& entry);
 void AppendCatalogueLine(std::string& out, GameKind game, const PackageEntry& entry);
 
 // Appends the entries of a whole catalogue file (header skipped) to the lists, in file

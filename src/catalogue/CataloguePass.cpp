@@ -9,6 +9,7 @@
 #include "catalogue/Import.h"
 #include "catalogue/LevelsFolder.h"
 #include "catalogue/RestoreWalk.h"
+#include "catalogue/Temporaries.h"
 #include "core/BusyGuard.h"
 #include "platform/Platform.h"
 
@@ -46,16 +47,24 @@ std::string ListingText(AppState& state, Host& host, std::size_t sizeHint) {
 // One round: import, merge, sort, check, rewrite and restore. The caller repeats it while
 // archives were restored.
 RoundResult RunRound(AppState& state, Host& host, PassCounters& counters, bool mayUnpack,
-                     RestoreAttempts& attempts) {
+                     RestoreLog& restoreLog) {
     RoundResult result;
     const std::string& levels = state.LevelsFolder;
     PrepareLevelsFolder(levels, result.Problems);
 
     const std::string listingPath = ListingPath(levels);
+    const platform::EntryKind listingKind = platform::KindOfEntry(listingPath);
     std::string error;
-    if (!platform::FileExists(listingPath) &&
+    if (listingKind == platform::EntryKind::Missing &&
         !platform::WriteFileAtomic(listingPath, std::string(kListingHeader) + "\r\n", &error))
         result.Problems.push_back("Could not create .listing (" + error + ").");
+    // Reading a pipe would wait for a writer for ever.
+    const bool listingRefused = listingKind == platform::EntryKind::Special;
+    if (listingRefused)
+        result.Problems.push_back(
+            ".listing is not a regular file (a pipe, a device or a link that leads nowhere); it "
+            "was neither read nor rewritten, and no archive was restored. Remove it, and the "
+            "catalogue is rebuilt from the archives.");
 
     for (auto& list : state.Catalogue)
         list.clear();
@@ -69,8 +78,9 @@ RoundResult RunRound(AppState& state, Host& host, PassCounters& counters, bool m
     CountArchives(counters, tree);
 
     state.ProgressBase = 0.5;
-    std::optional<std::string> listing = platform::ReadWholeFile(listingPath);
-    const bool listingUnreadable = !listing && platform::FileExists(listingPath);
+    std::optional<std::string> listing;
+    if (!listingRefused) listing = platform::ReadWholeFile(listingPath);
+    const bool listingUnreadable = !listingRefused && !listing && platform::FileExists(listingPath);
     if (listingUnreadable)
         result.Problems.push_back(
             "Could not read .listing; it was left as it is and no archive was restored.");
@@ -91,7 +101,7 @@ RoundResult RunRound(AppState& state, Host& host, PassCounters& counters, bool m
 
     const std::string text = ListingText(state, host, listing ? listing->size() : 0);
     // Without the old catalogue every archive would look unnamed: leave both alone.
-    if (listingUnreadable) return result;
+    if (listingUnreadable || listingRefused) return result;
     // An unchanged catalogue is not written again: nothing to gain, and a flush to wait for.
     if ((!listing || *listing != text) && !platform::WriteFileAtomic(listingPath, text, &error))
         result.Problems.push_back("Could not write .listing (" + error + ").");
@@ -99,7 +109,7 @@ RoundResult RunRound(AppState& state, Host& host, PassCounters& counters, bool m
     const auto listed = ListedFileNames(state.Catalogue);
     for (GameKind game : kAllGames)
         RestoreUnlistedArchives(state, host, counters, tree, listed, GameFolderName(game),
-                                mayUnpack, attempts, result.Left);
+                                mayUnpack, restoreLog, result.Left);
     return result;
 }
 
@@ -126,14 +136,20 @@ CataloguePassReport RunCataloguePass(AppState& state, Host& host) {
         report.Refused = true;
         return report;
     }
-    RestoreAttempts attempts;
+    RestoreLog restoreLog;
     PassCounters counters;
+    if (platform::FolderExists(state.LevelsFolder)) RemoveStaleTemporaries(state);
     while (platform::FolderExists(state.LevelsFolder) && report.Rounds < kMaxCatalogueRounds) {
         ++report.Rounds;
         RoundResult round =
-            RunRound(state, host, counters, report.Rounds < kMaxCatalogueRounds, attempts);
-        // Each round meets again whatever an earlier one left, so the last one tells all.
+            RunRound(state, host, counters, report.Rounds < kMaxCatalogueRounds, restoreLog);
+        // Each round meets again whatever an earlier one left, so the last one tells all; what
+        // the restore set aside is not met again and is told as well.
         report.LeftFiles = std::move(round.Left);
+        for (const LeftFile& kept : restoreLog.SetAside)
+            if (std::none_of(report.LeftFiles.begin(), report.LeftFiles.end(),
+                             [&](const LeftFile& f) { return f.Path == kept.Path; }))
+                report.LeftFiles.push_back(kept);
         std::sort(report.LeftFiles.begin(), report.LeftFiles.end(),
                   [](const LeftFile& a, const LeftFile& b) { return a.Path < b.Path; });
         report.Problems = std::move(round.Problems);

@@ -34,11 +34,20 @@ std::string EpisodeNameOfTitle(std::string_view rawTitle);
 // The type number from the lines of episode.jk (title line first).
 std::int32_t LevelTypeOfLines(const std::vector<std::string>& lines);
 
+// The longest archive file name (without "Mods\") the catalogue gives, in bytes. 143 is the
+// shortest limit of the file systems a levels folder is likely to lie on: eCryptfs, which
+// encrypted home folders use, takes 143 bytes, while ext4, NTFS, FAT32 and APFS take 255. On
+// Windows it also leaves a levels folder path of about 100 characters room below the classic
+// 260-character path limit. Longer names are cut: the archiver could not create the archive.
+inline constexpr std::size_t kMaxArchiveFileNameBytes = 143;
+
 // The raw title as it goes into an archive name: the steps differ between the games.
 std::string SanitisedTitle(GameKind game, std::string_view rawTitle);
-// ArchiveName of a package with an episode.jk: type digits, ".", sanitised title, ".rar".
+// ArchiveName of a package with an episode.jk: type digits, ".", sanitised title, ".rar"; the
+// title is cut so the whole name keeps to kMaxArchiveFileNameBytes.
 std::string LevelArchiveName(GameKind game, std::int32_t levelType, std::string_view rawTitle);
-// ArchiveName of a mod: "Mods\" + file name + ".rar".
+// ArchiveName of a mod: "Mods\" + file name + ".rar"; the file name is cut (never inside a
+// UTF-8 character) so the part after "Mods\" keeps to kMaxArchiveFileNameBytes.
 std::string ModArchiveName(std::string_view containerFileName);
 
 } // namespace gobshelf

@@ -24,10 +24,6 @@ std::vector<platform::FolderEntry> SortedFolderEntries(const std::string& folder
 
 namespace {
 
-bool FileSystemIgnoresCase() {
-    return platform::Separator() == '\\';
-}
-
 std::string CanonicalFolder(const std::string& folder) {
     std::error_code ec;
     const auto canonical = std::filesystem::canonical(folder, ec);
@@ -41,7 +37,7 @@ void WalkInto(std::uint32_t folder, FolderTree& tree, Host& host,
     // In the file system's own order: the tree only answers "is it there" and "is it named",
     // and sorting every folder of thousands of archives would cost as much as the rest.
     for (platform::FolderEntry& e : platform::ListFolder(tree.Folders[folder].Path)) {
-        tree.Entries.push_back({folder, std::move(e.Name), e.IsFolder, e.Size});
+        tree.Entries.push_back({folder, std::move(e.Name), e.IsFolder, e.Size, e.IsSpecial});
         if (!e.IsFolder) continue;
         host.ProcessPendingEvents();
         const TreeEntry& entry = tree.Entries.back();
@@ -61,17 +57,19 @@ void WalkInto(std::uint32_t folder, FolderTree& tree, Host& host,
 } // namespace
 
 bool SameFileName(std::string_view a, std::string_view b) {
-    return FileSystemIgnoresCase() ? text::IEquals(a, b) : a == b;
+    return platform::FileNamesIgnoreCase() ? text::IEquals(a, b) : a == b;
 }
 
 std::string FileSystemKey(std::string_view relative) {
-    std::string key = FileSystemIgnoresCase() ? text::UpperAscii(relative) : std::string(relative);
+    std::string key =
+        platform::FileNamesIgnoreCase() ? text::UpperAscii(relative) : std::string(relative);
     std::replace(key.begin(), key.end(), '/', '\\');
     return key;
 }
 
 std::string_view FileSystemKeyView(std::string_view relative, std::string& storage) {
-    if (!FileSystemIgnoresCase() && relative.find('/') == std::string_view::npos) return relative;
+    if (!platform::FileNamesIgnoreCase() && relative.find('/') == std::string_view::npos)
+        return relative;
     storage = FileSystemKey(relative);
     return storage;
 }

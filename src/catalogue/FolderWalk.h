@@ -16,7 +16,7 @@ namespace gobshelf {
 // system files packages in the same order.
 std::vector<platform::FolderEntry> SortedFolderEntries(const std::string& folder);
 
-// Whether two file names name the same file on this system (letter case counts on POSIX).
+// Whether two file names name the same file on this system, by the platform's rule for case.
 bool SameFileName(std::string_view a, std::string_view b);
 // A name or relative path (backslash-separated) as a lookup key: upper-cased where the file
 // system ignores case, with either slash as a backslash.
@@ -29,6 +29,7 @@ struct TreeEntry {
     std::string Name;
     bool IsFolder = false;
     std::uint64_t Size = 0;
+    bool IsSpecial = false; // see platform::FolderEntry: never opened
 };
 
 struct TreeFolder {

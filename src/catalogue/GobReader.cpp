@@ -1,11 +1,11 @@
 #include "catalogue/GobReader.h"
 
+#include "platform/Platform.h"
 #include "text/Text.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <filesystem>
+#include <limits>
 #include <utility>
 
 namespace gobshelf {
@@ -23,23 +23,8 @@ std::int32_t WordAt(const char* p) {
     return static_cast<std::int32_t>(v);
 }
 
-bool SeekTo(std::FILE* f, std::int64_t position) {
-#ifdef _WIN32
-    return _fseeki64(f, position, SEEK_SET) == 0;
-#else
-    return fseeko(f, static_cast<off_t>(position), SEEK_SET) == 0;
-#endif
-}
-
-std::int64_t LengthOf(std::FILE* f) {
-#ifdef _WIN32
-    if (_fseeki64(f, 0, SEEK_END) != 0) return -1;
-    return _ftelli64(f);
-#else
-    if (fseeko(f, 0, SEEK_END) != 0) return -1;
-    return static_cast<std::int64_t>(ftello(f));
-#endif
-}
+// Lines are short; a window this size holds most entries' text whole.
+constexpr std::size_t kWindowSize = 4096;
 
 std::string Decimal(std::int64_t v) {
     return std::to_string(v);
@@ -54,8 +39,9 @@ GobReader::GobReader(GobReader&& other) noexcept {
 GobReader& GobReader::operator=(GobReader&& other) noexcept {
     if (this != &other) {
         Close();
-        file_ = std::exchange(other.file_, nullptr);
-        filePosition_ = other.filePosition_;
+        file_ = std::move(other.file_);
+        window_ = std::move(other.window_);
+        windowStart_ = other.windowStart_;
         inMemory_ = std::exchange(other.inMemory_, false);
         memory_ = std::move(other.memory_);
         fileLength_ = std::exchange(other.fileLength_, 0);
@@ -72,15 +58,15 @@ GobReader::~GobReader() {
 }
 
 void GobReader::Close() {
-    if (file_) std::fclose(file_);
-    file_ = nullptr;
+    file_.Close();
+    window_.clear();
+    windowStart_ = 0;
     inMemory_ = false;
     memory_.clear();
     memory_.shrink_to_fit();
     entries_.clear();
     fileLength_ = 0;
     position_ = 0;
-    filePosition_ = 0;
 }
 
 bool GobReader::Fail(GobError error, std::string text) {
@@ -94,20 +80,23 @@ bool GobReader::Open(const std::string& path) {
     Close();
     error_ = GobError::None;
     errorText_.clear();
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec))
+    switch (platform::KindOfEntry(path)) {
+    case platform::EntryKind::Folder:
         return Fail(GobError::CannotOpen, "This is a folder, not a container file.");
-    errno = 0;
-    file_ = std::fopen(path.c_str(), "rb");
-    if (!file_) {
-        const int code = errno;
+    case platform::EntryKind::Special:
+        return Fail(GobError::CannotOpen, "This is not a regular file (a pipe, a device or a link "
+                                          "that leads nowhere); it was not opened.");
+    default:
+        break;
+    }
+    if (!file_.Open(path)) {
         std::string text = "The file could not be opened";
-        if (code != 0) text += std::string(" (") + std::strerror(code) + ")";
+        if (file_.Error() != 0) text += " (" + file_.ErrorText() + ")";
         return Fail(GobError::CannotOpen, text + ".");
     }
-    fileLength_ = LengthOf(file_);
-    if (fileLength_ < 0) return Fail(GobError::CannotOpen, "The file could not be read.");
-    filePosition_ = fileLength_;
+    if (file_.Size() > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+        return Fail(GobError::CannotOpen, "The file could not be read.");
+    fileLength_ = static_cast<std::int64_t>(file_.Size());
     return ReadDirectory();
 }
 
@@ -186,10 +175,8 @@ std::size_t GobReader::ReadAt(std::int64_t position, char* out, std::size_t size
     if (inMemory_) {
         std::memcpy(out, memory_.data() + position, size);
         got = size;
-    } else if (file_) {
-        if (filePosition_ != position && !SeekTo(file_, position)) return 0;
-        got = std::fread(out, 1, size, file_);
-        filePosition_ = position + static_cast<std::int64_t>(got);
+    } else if (file_.IsOpen()) {
+        got = file_.ReadAt(static_cast<std::uint64_t>(position), out, size).value_or(0);
     }
     position_ = position + static_cast<std::int64_t>(got);
     return got;
@@ -199,15 +186,20 @@ int GobReader::NextByte() {
     if (position_ < 0 || position_ >= fileLength_) return EOF;
     if (inMemory_)
         return static_cast<unsigned char>(memory_[static_cast<std::size_t>(position_++)]);
-    if (!file_) return EOF;
-    if (filePosition_ != position_ && !SeekTo(file_, position_)) return EOF;
-    const int c = std::fgetc(file_);
-    if (c == EOF) {
-        filePosition_ = -1; // unknown: seek before the next read
-        return EOF;
+    if (!file_.IsOpen()) return EOF;
+    const std::int64_t end = windowStart_ + static_cast<std::int64_t>(window_.size());
+    if (position_ < windowStart_ || position_ >= end) {
+        window_.resize(
+            static_cast<std::size_t>(std::min<std::int64_t>(kWindowSize, fileLength_ - position_)));
+        const std::size_t got =
+            file_.ReadAt(static_cast<std::uint64_t>(position_), window_.data(), window_.size())
+                .value_or(0);
+        window_.resize(got);
+        windowStart_ = position_;
+        if (got == 0) return EOF;
     }
-    filePosition_ = ++position_;
-    return c;
+    return static_cast<unsigned char>(
+        window_[static_cast<std::size_t>(position_++ - windowStart_)]);
 }
 
 // CR LF, lone LF and lone CR each end a line; the position ends after the break.

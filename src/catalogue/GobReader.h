@@ -7,6 +7,8 @@
 // the next line because its editor wrote a different break.
 #pragma once
 
+#include "platform/File.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -40,11 +42,12 @@ public:
     ~GobReader();
 
     // Opens the container for reading and reads its directory. False on failure; Error() and
-    // ErrorText() say why, in words a player understands.
+    // ErrorText() say why, in words a player understands. Only a regular file (or a link to
+    // one) is opened: opening a pipe would wait for a writer for ever.
     [[nodiscard]] bool Open(const std::string& path);
     // The same over container bytes held in memory (a fuzzer, a copy already read).
     [[nodiscard]] bool OpenMemory(std::string bytes);
-    bool IsOpen() const { return file_ != nullptr || inMemory_; }
+    bool IsOpen() const { return file_.IsOpen() || inMemory_; }
     GobError Error() const { return error_; }
     const std::string& ErrorText() const { return errorText_; }
 
@@ -74,8 +77,10 @@ private:
     int NextByte(); // the byte at position_ (advancing it), or EOF
     std::optional<std::string> ReadLineAt(std::int64_t position);
 
-    std::FILE* file_ = nullptr;
-    std::int64_t filePosition_ = 0; // where the stdio stream stands, to skip needless seeks
+    platform::ReadFile file_;
+    // A window of the file that lines are read from byte by byte.
+    std::string window_;
+    std::int64_t windowStart_ = 0;
     bool inMemory_ = false;
     std::string memory_;
     std::int64_t fileLength_ = 0;

@@ -3,9 +3,8 @@
 #include "catalogue/ArchiveListing.h"
 #include "catalogue/ArchiverTool.h"
 #include "catalogue/CatalogueProgress.h"
-#include "catalogue/Episode.h"
+#include "catalogue/Classify.h"
 #include "catalogue/FolderWalk.h"
-#include "catalogue/GobReader.h"
 #include "catalogue/LevelsFolder.h"
 #include "platform/Platform.h"
 #include "text/Text.h"
@@ -69,35 +68,21 @@ LeftFileList ImportNewPackages(AppState& state, Host& host, const PassCounters& 
         ++handled;
         const std::string path = platform::JoinPath(state.LevelsFolder, file.Name);
 
-        const std::optional<GameKind> game = GameOfContainer(file.Name);
-        if (!game) {
-            left.push_back(
-                {path, "not a GOB or GOO package (only files ending in .gob or .goo are filed)"});
+        Classification classified = ClassifyPackage(path);
+        if (!classified.Package) {
+            left.push_back({path, std::move(classified.Problem)});
             continue;
         }
-        GobReader reader;
-        if (!reader.Open(path)) {
-            left.push_back({path, "could not be read as a package: " + reader.ErrorText()});
+        const GameKind game = classified.Package->Game;
+        PackageEntry& entry = classified.Package->Entry;
+        const std::string archivePath = ArchivePath(state.LevelsFolder, game, entry.ArchiveName);
+        if (const auto kind = platform::KindOfEntry(archivePath);
+            kind != platform::EntryKind::Missing && kind != platform::EntryKind::RegularFile) {
+            // The archiver would wait on a pipe for ever, or fail on a folder.
+            left.push_back({path, ShownInLevelsFolder(state.LevelsFolder, archivePath) +
+                                      ", its archive, is not a regular file"});
             continue;
         }
-        const EpisodeInfo info = ReadEpisodeInfo(reader);
-        reader.Close(); // the archiver must find the file closed
-
-        PackageEntry entry;
-        if (info.HasEpisode) {
-            entry.ArchiveName = LevelArchiveName(*game, info.LevelType, info.RawTitle);
-            entry.EpisodeName = info.EpisodeName;
-            entry.LevelType = info.LevelType;
-        } else {
-            entry.ArchiveName = ModArchiveName(file.Name);
-            entry.EpisodeName = file.Name;
-            entry.LevelType = 128;
-        }
-        if (!IsSafeArchiveName(entry.ArchiveName)) {
-            left.push_back({path, "its name cannot be used for an archive in the catalogue"});
-            continue;
-        }
-        const std::string archivePath = ArchivePath(state.LevelsFolder, *game, entry.ArchiveName);
         if (!archiverWritten) {
             // A failure shows below: the archiver then cannot be started.
             (void)WriteArchiver(state);
@@ -105,12 +90,13 @@ LeftFileList ImportNewPackages(AppState& state, Host& host, const PassCounters& 
         }
         const int code = RunArchiver(state, host, PackArguments(archivePath, path));
         if (code != 0) {
-            left.push_back({path, code < 0 ? std::string("the archiver could not be started")
-                                           : "the archiver failed to store it (exit code " +
-                                                 std::to_string(code) + ")"});
+            left.push_back(
+                {path, code < 0 ? std::string("the archiver could not be started, or was stopped")
+                                : "the archiver failed to store it (exit code " +
+                                      std::to_string(code) + ")"});
             continue;
         }
-        archived.push_back({path, file.Name, archivePath, *game, std::move(entry)});
+        archived.push_back({path, file.Name, archivePath, game, std::move(entry)});
     }
 
     if (handled < counters.NewPackageCount)

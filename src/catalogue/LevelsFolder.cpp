@@ -75,7 +75,18 @@ void PrepareLevelsFolder(const std::string& levelsFolder, std::vector<std::strin
         }
     }
     const std::string readme = platform::JoinPath(levelsFolder, kReadmeName);
-    if (platform::ReadWholeFile(readme) == kReadmeText) return; // already as it should be
+    switch (platform::KindOfEntry(readme)) {
+    case platform::EntryKind::RegularFile:
+        if (platform::ReadWholeFile(readme) == kReadmeText) return; // already as it should be
+        break;
+    case platform::EntryKind::Special:
+        // Reading a pipe would wait for a writer for ever.
+        problems.push_back("readme.txt is not a regular file (a pipe, a device or a link that "
+                           "leads nowhere); it was left as it is.");
+        return;
+    default:
+        break;
+    }
     std::string error;
     if (!platform::WriteFileAtomic(readme, kReadmeText, &error))
         problems.push_back("Could not write readme.txt (" + error + ").");

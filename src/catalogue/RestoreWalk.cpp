@@ -2,6 +2,8 @@
 
 #include "catalogue/ArchiverTool.h"
 #include "catalogue/CatalogueProgress.h"
+#include "catalogue/RestoreUnpack.h"
+#include "catalogue/Temporaries.h"
 #include "platform/Platform.h"
 #include "text/Text.h"
 
@@ -53,8 +55,8 @@ void CountArchives(PassCounters& counters, const FolderTree& tree) {
 void RestoreUnlistedArchives(AppState& state, Host& host, PassCounters& counters,
                              const FolderTree& tree,
                              const std::unordered_set<std::string_view>& listed,
-                             std::string_view gameFolderName, bool mayUnpack,
-                             RestoreAttempts& attempts, LeftFileList& left) {
+                             std::string_view gameFolderName, bool mayUnpack, RestoreLog& log,
+                             LeftFileList& left) {
     static const std::string caption = "Checking Existing Levels";
     const std::vector<bool> below = FoldersBelow(tree, gameFolderName);
     const std::size_t entryCount = state.Catalogue[GameIndex(GameKind::JK)].size() +
@@ -74,11 +76,17 @@ void RestoreUnlistedArchives(AppState& state, Host& host, PassCounters& counters
         if (e.IsFolder) continue;
 
         ++counters.ExaminedCount;
-        if (listed.contains(e.Name)) continue;
+        if (listed.contains(e.Name) || IsArchiverTemporaryName(e.Name)) continue;
 
         const std::string path = tree.PathOf(e);
-        if (const auto earlier = attempts.find(path); earlier != attempts.end()) {
+        if (const auto earlier = log.Attempts.find(path); earlier != log.Attempts.end()) {
             left.push_back({path, earlier->second});
+            continue;
+        }
+        if (e.IsSpecial) {
+            left.push_back({path, "no catalogue entry names it, and it is not a regular file (a "
+                                  "pipe, a device or a link that leads nowhere); it was not "
+                                  "opened"});
             continue;
         }
         if (!mayUnpack) {
@@ -93,15 +101,16 @@ void RestoreUnlistedArchives(AppState& state, Host& host, PassCounters& counters
                            "Updating " + std::to_string(counters.ExaminedCount) + "/" +
                                std::to_string(counters.ArchiveCount));
         host.ProcessPendingEvents();
-        // The archiver runs inside the levels folder, where a relative path would lead elsewhere.
-        const int code = RunArchiver(state, host, UnpackArguments(platform::AbsolutePath(path)),
-                                     platform::JoinPath(state.LevelsFolder, ""));
+        UnpackOutcome outcome = UnpackForRefiling(state, host, path, listed);
         RemoveArchiver(state);
-        attempts.emplace(path, code == 0
-                                   ? "no catalogue entry names it, even after its contents were "
-                                     "unpacked and filed again (an archive not named by Gobshelf?)"
-                                   : "no catalogue entry names it, and it could not be unpacked "
-                                     "(not an archive, or damaged)");
+        for (LeftFile& kept : outcome.SetAside)
+            log.SetAside.push_back(std::move(kept));
+        log.Attempts.emplace(path, outcome.Unpacked
+                                       ? "no catalogue entry names it, even after its contents "
+                                         "were unpacked and filed again (an archive not named by "
+                                         "Gobshelf?)"
+                                       : "no catalogue entry names it, and it could not be "
+                                         "unpacked (not an archive, or damaged)");
     }
 }
 

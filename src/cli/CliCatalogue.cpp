@@ -106,6 +106,17 @@ void ReportNoLevelsFolder(std::ostream& err, std::string_view command) {
                          TryHelp(command));
 }
 
+std::string LevelsFolderProblem(const std::string& levels) {
+    switch (platform::KindOfEntry(levels)) {
+    case platform::EntryKind::Folder:
+        return {};
+    case platform::EntryKind::Missing:
+        return "the levels folder " + levels + " does not exist";
+    default:
+        return "the levels folder " + levels + " is not a folder";
+    }
+}
+
 void PrintCatalogue(std::ostream& out, const PackageCatalogue& catalogue) {
     for (GameKind game : kAllGames)
         for (const PackageEntry& e : catalogue[GameIndex(game)])

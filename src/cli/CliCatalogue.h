@@ -54,6 +54,10 @@ std::optional<CatalogueOptions> ParseCatalogueOptions(std::string_view command,
 // The report for a command that needs the levels folder and was given none.
 void ReportNoLevelsFolder(std::ostream& err, std::string_view command);
 
+// Why levels cannot serve as the levels folder ("the levels folder DIR does not exist", "... is
+// not a folder"); empty when it is an existing folder.
+std::string LevelsFolderProblem(const std::string& levels);
+
 // GAME<TAB>KIND<TAB>ARCHIVENAME<TAB>EPISODENAME<TAB>LEVELTYPE, Jedi Knight first.
 void PrintCatalogue(std::ostream& out, const PackageCatalogue& catalogue);
 // INSTALLED<TAB>GAME<TAB>FILENAME<TAB>EPISODENAME, Jedi Knight first.

@@ -1,4 +1,4 @@
-#include "catalogue/Episode.h"
+#include "catalogue/Classify.h"
 #include "cli/Cli.h"
 #include "cli/CliOutput.h"
 
@@ -6,36 +6,17 @@ namespace gobshelf::cli {
 
 namespace {
 
-std::string_view BaseName(std::string_view path) {
-    const std::size_t slash = path.find_last_of("/\\");
-    return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
-// One line per file; a file that is no package gets "-" fields and a reason on err.
+// One line per file; a file that Gobshelf would not file gets "-" fields and a reason on err.
 bool ClassifyOne(const std::string& file, std::ostream& out, std::ostream& err) {
-    const std::optional<GameKind> game = GameOfContainer(file);
-    std::string problem;
-    GobReader reader;
-    if (!game)
-        problem = "not a package: its extension is neither .GOB nor .GOO.";
-    else if (!reader.Open(file))
-        problem = reader.ErrorText();
-    if (!problem.empty()) {
+    const Classification classified = ClassifyPackage(file);
+    if (!classified.Package) {
         WriteFields(out, {file, "-", "-", "-", "-", "-"});
-        ReportError(err, EscapeField(file) + ": " + problem);
+        ReportError(err, EscapeField(file) + ": " + classified.Problem);
         return false;
     }
-
-    const EpisodeInfo info = ReadEpisodeInfo(reader);
-    reader.Close();
-    const std::string_view fileName = BaseName(file);
-    const std::string archive = info.HasEpisode
-                                    ? LevelArchiveName(*game, info.LevelType, info.RawTitle)
-                                    : ModArchiveName(fileName);
-    const std::string_view episode =
-        info.HasEpisode ? std::string_view(info.EpisodeName) : fileName;
-    WriteFields(out, {file, GameLabel(*game), std::to_string(info.LevelType),
-                      KindName(KindOfLevelType(info.LevelType)), archive, episode});
+    const PackageClass& p = *classified.Package;
+    WriteFields(out, {file, GameLabel(p.Game), std::to_string(p.Entry.LevelType), KindName(p.Kind),
+                      p.Entry.ArchiveName, p.Entry.EpisodeName});
     return true;
 }
 
@@ -63,14 +44,17 @@ const CliCommand kClassifyCommand{
     "GAME is JK (.GOB) or MotS (.GOO). LEVELTYPE is the number from the TYPE line of the\n"
     "package's episode.jk, 128 when it has none. KIND is mod, single, multi or none (shown in\n"
     "no group). ARCHIVENAME is the archive the package is stored in, relative to the game's\n"
-    "folder (Mods\\FILENAME.rar for a mod). EPISODENAME is the title without its quotes, or the\n"
-    "file name for a mod. Titles are printed as the bytes stored in the package.\n"
-    "Control characters in names and titles are shown as \\xHH (ESC as \\x1b, a line feed as\n"
-    "\\x0a, a tab as \\x09), and a backslash followed by x and two hex digits as \\x5c, so each\n"
-    "entry keeps to one line; every other byte is printed as stored.\n"
+    "folder (Mods\\FILENAME.rar for a mod); a longer name than 143 bytes (after \"Mods\\\") is\n"
+    "cut. EPISODENAME is the title without its quotes, or the file name for a mod, as the\n"
+    "catalogue keeps it: byte 255 and line breaks become blanks, blanks at either end are\n"
+    "dropped, and every other byte is printed as stored in the package.\n"
+    "Control characters in names and titles are shown as \\xHH (ESC as \\x1b, a tab as \\x09),\n"
+    "and a backslash followed by x and two hex digits as \\x5c, so each entry keeps to one\n"
+    "line.\n"
     "\n"
-    "A file that is no package (another extension, unreadable or damaged) gets \"-\" in the five\n"
-    "fields after FILE, and one line on standard error says why.\n"
+    "A file that Gobshelf would not file (another extension, not a regular file, unreadable or\n"
+    "damaged, or a mod whose file name cannot name an archive) gets \"-\" in the five fields\n"
+    "after FILE, and one line on standard error says why.\n"
     "\n"
     "Exit status: 0 when every file was classified, 1 when some were not, 2 when the\n"
     "arguments are wrong.\n",

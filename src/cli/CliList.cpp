@@ -11,13 +11,21 @@ namespace {
 int RunList(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     const auto options = ParseCatalogueOptions("list", args, err);
     if (!options) return kExitError;
-    if (!platform::FolderExists(options->Levels)) {
-        ReportError(err, "list: the levels folder " + options->Levels + " does not exist.");
+    if (const std::string problem = LevelsFolderProblem(options->Levels); !problem.empty()) {
+        ReportError(err, "list: " + problem + ".");
         return kExitError;
     }
     const std::string path = ListingPath(options->Levels);
     PackageCatalogue catalogue;
-    if (platform::FileExists(path)) {
+    const platform::EntryKind kind = platform::KindOfEntry(path);
+    if (kind == platform::EntryKind::Special) {
+        // Reading a pipe would wait for a writer for ever.
+        ReportError(err, "list: " + path +
+                             " is not a regular file (a pipe, a device or a link that leads "
+                             "nowhere); it was not read.");
+        return kExitError;
+    }
+    if (kind == platform::EntryKind::RegularFile) {
         const std::optional<std::string> data = platform::ReadWholeFile(path);
         if (!data) {
             ReportError(err, "list: could not read " + path + ".");
@@ -47,7 +55,8 @@ const CliCommand kListCommand{
     "\\x0a, a tab as \\x09), and a backslash followed by x and two hex digits as \\x5c, so each\n"
     "entry keeps to one line; every other byte is printed as stored.\n"
     "\n"
-    "Exit status: 0, or 2 when DIR is missing or .listing cannot be read.\n",
+    "Exit status: 0, or 2 when DIR is not an existing folder or .listing cannot be read (or\n"
+    "is a pipe or a device, which is never read).\n",
     RunList,
     true,
 };

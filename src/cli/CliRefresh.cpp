@@ -1,99 +1,29 @@
-#include "app/ProgressLine.h"
 #include "catalogue/CataloguePass.h"
 #include "cli/Cli.h"
 #include "cli/CliCatalogue.h"
-#include "cli/TerminalHost.h"
+#include "cli/CliSession.h"
 #include "core/AppState.h"
-#include "platform/Platform.h"
-#include "rar/EmbeddedArchiver.h"
-
-#include <filesystem>
-#include <random>
 
 namespace gobshelf::cli {
 
 namespace {
 
-// A fresh folder for the archiver's file, removed again on the way out: the program's own
-// folder may not be writable.
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        std::error_code ec;
-        const auto base = std::filesystem::temp_directory_path(ec);
-        std::random_device random;
-        for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
-            const auto candidate = base / ("gobshelf-cli-" + std::to_string(random()));
-            if (std::filesystem::create_directory(candidate, ec)) path_ = candidate.string();
-        }
-    }
-    ~ScratchFolder() {
-        // Best effort: a leftover folder in the temporary folder harms nothing.
-        if (!path_.empty()) (void)platform::RemoveTree(path_);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    const std::string& Path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
-// Progress on the terminal line; messages kept until the progress line is gone, then printed
-// one line each, so a list of left files reads as a list.
-class RefreshHost : public Host {
-public:
-    void ShowLoading(double start) override { terminal_.ShowLoading(start); }
-    void PaintProgress(double fraction, int red, int green, int blue,
-                       const std::string& caption) override {
-        terminal_.PaintProgress(fraction, red, green, blue, caption);
-    }
-    void HideLoading() override { terminal_.HideLoading(); }
-    void ProcessPendingEvents() override { terminal_.ProcessPendingEvents(); }
-    void ShowMessage(const std::string& text, const std::string& title) override {
-        messages_.push_back(title + ": " + text);
-    }
-
-    void PrintMessages(std::ostream& err) const {
-        for (const std::string& message : messages_) {
-            std::size_t pos = 0;
-            while (pos < message.size()) {
-                const std::size_t lf = message.find('\n', pos);
-                const std::size_t end = lf == std::string::npos ? message.size() : lf;
-                WriteBytes(err, TerminalLineText(std::string_view(message).substr(pos, end - pos)) +
-                                    "\n");
-                pos = end + 1;
-            }
-        }
-    }
-
-private:
-    TerminalHost terminal_;
-    std::vector<std::string> messages_;
-};
-
 int RunRefresh(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     const auto options = ParseCatalogueOptions("refresh", args, err);
     if (!options) return kExitError;
-    const bool levelsExist = platform::FolderExists(options->Levels);
+    const std::string levelsProblem = LevelsFolderProblem(options->Levels);
+    const bool levelsExist = levelsProblem.empty();
     if (!levelsExist)
-        ReportError(err, "refresh: the levels folder " + options->Levels +
-                             " does not exist; only the installed episodes were read.");
+        ReportError(err, "refresh: " + levelsProblem + "; only the installed episodes were read.");
 
     ScratchFolder scratch;
     if (scratch.Path().empty()) {
         ReportError(err, "refresh: could not make a temporary folder for the archiver.");
         return kExitError;
     }
-    AppState state;
-    state.LevelsFolder = options->Levels;
-    state.JKExePath = options->JKExe;
-    state.MotSExePath = options->MotSExe;
-    state.DataFolder = scratch.Path();
-    state.ArchiverImage = EmbeddedArchiver();
-    state.ProgressBase = 0.0;
+    AppState state = MakeCliState(*options, scratch.Path());
 
-    RefreshHost host;
+    CliHost host;
     host.ShowLoading(0.0);
     const CataloguePassReport report = RunCataloguePass(state, host);
     host.HideLoading();
@@ -131,8 +61,8 @@ const CliCommand kRefreshCommand{
     "entry keeps to one line; every other byte is printed as stored.\n"
     "\n"
     "Exit status: 0; 1 when some file was left in place or the catalogue could not be\n"
-    "brought up to date (.listing or a folder could not be written); 2 when DIR does not\n"
-    "exist or the arguments are wrong.\n",
+    "brought up to date (.listing or a folder could not be written); 2 when DIR is not an\n"
+    "existing folder or the arguments are wrong.\n",
     RunRefresh,
     true,
 };

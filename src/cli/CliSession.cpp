@@ -6,13 +6,55 @@
 #include "rar/EmbeddedArchiver.h"
 #include "text/Text.h"
 
+#include <algorithm>
+#include <optional>
+
 namespace gobshelf::cli {
 
-ScratchFolder::ScratchFolder()
-    : path_(platform::MakeTempFolder({}, "gobshelf-cli-").value_or("")) {}
+namespace {
+
+constexpr std::string_view kScratchPrefix = "gobshelf-cli-";
+
+// The process id in a scratch folder's name: "gobshelf-cli-", the id, "-", digits.
+std::optional<int> ScratchOwner(std::string_view name) {
+    // kScratchPrefix, the owner's process id, a dash and the six letters or digits that
+    // MakeTempFolder adds.
+    if (!name.starts_with(kScratchPrefix)) return std::nullopt;
+    name.remove_prefix(kScratchPrefix.size());
+    const std::size_t dash = name.find('-');
+    if (dash == 0 || dash == std::string_view::npos || dash > 9 || name.size() != dash + 7)
+        return std::nullopt;
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    const auto alnum = [&](char c) {
+        return digit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    };
+    const std::string_view id = name.substr(0, dash), unique = name.substr(dash + 1);
+    if (!std::all_of(id.begin(), id.end(), digit) ||
+        !std::all_of(unique.begin(), unique.end(), alnum))
+        return std::nullopt;
+    return std::stoi(std::string(id));
+}
+
+} // namespace
+
+// The folder's name holds the process id, so the folder of a run that was killed is known by
+// its owner being gone, and removed by the next command that makes one.
+ScratchFolder::ScratchFolder() {
+    const std::string base = platform::TempFolder();
+    for (const platform::FolderEntry& e : platform::ListFolder(base)) {
+        const auto owner = e.IsFolder ? ScratchOwner(e.Name) : std::nullopt;
+        // Best effort: a folder that stays is tried again by the next command.
+        if (owner && !platform::ProcessIsRunning(*owner))
+            (void)platform::RemoveTree(platform::JoinPath(base, e.Name));
+    }
+    const std::string prefix =
+        std::string(kScratchPrefix) + std::to_string(platform::CurrentProcessId()) + "-";
+    path_ = platform::MakeTempFolder({}, prefix).value_or("");
+}
 
 ScratchFolder::~ScratchFolder() {
-    if (!path_.empty()) platform::RemoveTree(path_);
+    // Best effort: a leftover folder in the temporary folder harms nothing.
+    if (!path_.empty()) (void)platform::RemoveTree(path_);
 }
 
 void CliHost::ShowLoading(double start) {

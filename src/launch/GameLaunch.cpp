@@ -48,21 +48,22 @@ public:
         if (HasBlank(parent)) parent = "/tmp";
         const auto folder = platform::MakeTempFolder(parent, "gobshelf-mod-");
         if (!folder || HasBlank(*folder)) {
-            if (folder) platform::RemoveTree(*folder);
+            if (folder) (void)platform::RemoveTree(*folder); // empty; a leftover harms nothing
             return;
         }
         std::error_code ec;
         std::filesystem::create_directory_symlink(modFolder,
                                                   platform::JoinPath(*folder, kLinkName), ec);
         if (ec) {
-            platform::RemoveTree(*folder);
+            (void)platform::RemoveTree(*folder); // empty; a leftover harms nothing
             return;
         }
         folder_ = *folder;
     }
     ~ModFolderLink() {
-        // RemoveTree takes the link away without following it into the mod folder.
-        if (!folder_.empty()) platform::RemoveTree(folder_);
+        // RemoveTree takes the link away without following it into the mod folder; a folder
+        // left in the temporary folder harms nothing.
+        if (!folder_.empty()) (void)platform::RemoveTree(folder_);
     }
     ModFolderLink(const ModFolderLink&) = delete;
     ModFolderLink& operator=(const ModFolderLink&) = delete;
@@ -257,18 +258,19 @@ LaunchResult LaunchGame(AppState& state, Host& host, GameKind game, std::optiona
                          "Gobshelf");
         return {LaunchOutcome::NotStarted, -1};
     }
-    WriteArchiver(state); // a failure shows as the archiver's own below
+    (void)WriteArchiver(state); // a failure shows as the archiver's own below
     std::string problem;
     const bool unpacked = ExtractModArchive(state, host, game, *modRow, problem);
     RemoveArchiver(state);
     if (!unpacked) {
-        platform::RemoveTree(modFolder); // no half-filled mod is left for a later run
+        // No half-filled mod is left; should it stay, the next launch empties it first.
+        (void)platform::RemoveTree(modFolder);
         host.ShowMessage(problem + " " + std::string(GameTitle(game)) + " was not started.",
                          "Gobshelf");
         return {LaunchOutcome::ModFailed, -1};
     }
     const LaunchResult result = RunGame(state, host, game, true);
-    platform::RemoveTree(modFolder); // a leftover is emptied before the next launch anyway
+    (void)platform::RemoveTree(modFolder); // a leftover is emptied before the next launch
     return result;
 }
 

@@ -92,7 +92,8 @@ MoveOutcome InstallPackage(AppState& state, Host& host, GameKind game, const Pac
     }
     struct RemoveStaging {
         const std::string& Folder;
-        ~RemoveStaging() { platform::RemoveTree(Folder); }
+        // A folder left behind holds only copies of what the archive holds.
+        ~RemoveStaging() { (void)platform::RemoveTree(Folder); }
     } removeStaging{*staging};
 
     const int code = RunArchiver(state, host, UnpackArguments(archive),
@@ -247,7 +248,7 @@ MoveResult ExtractLevel(AppState& state, Host& host, std::string_view key,
         const BusyGuard busy(state);
         if (!busy) return {MoveOutcome::Refused, {}};
         host.ShowLoading(0);
-        WriteArchiver(state); // a failure shows as the archiver's own
+        (void)WriteArchiver(state); // a failure shows as the archiver's own
         host.ProcessPendingEvents();
         if (const auto item = ItemOf(key)) {
             const auto& rows = state.Catalogue[GameIndex(item->Game)];

@@ -13,6 +13,7 @@
 #include "core/Host.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>

@@ -1,5 +1,14 @@
-// The few operating-system services the core needs, behind one header.
-// POSIX and Win32 each implement it in their own folder.
+// The few operating-system services the core needs, behind one header (files read at any
+// position and new files made beside their final name are in File.h, other programs in
+// Process.h). POSIX and Win32 each implement them in their own folder; no type of either system
+// appears here.
+//
+// Letter case in file names: names compare exactly as the file system stores them where
+// FileNamesIgnoreCase() is false (POSIX), and without regard to the case of a-z where it is true
+// (Windows, where the file system ignores case). Code that keys or compares names of files it
+// found asks FileNamesIgnoreCase() instead of guessing from the system. Where a name must be
+// found without regard to case on every system (a game's "Episode" or "Resource" folder),
+// FindChildNoCase does it.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +24,9 @@ struct FolderEntry {
     std::string Name; // the entry's own name, never "." or ".."
     bool IsFolder = false;
     std::uint64_t Size = 0;
+    // Neither a folder nor a regular file (a pipe, a socket, a device) or a link that leads
+    // nowhere: such an entry is never opened, since opening a pipe waits for a writer.
+    bool IsSpecial = false;
 };
 
 // Every entry of a folder, hidden and system entries included, in the order the file system
@@ -25,8 +37,18 @@ bool FileExists(const std::string& path);   // an existing entry that is not a f
 bool FolderExists(const std::string& path); // an existing folder
 std::optional<std::uint64_t> FileSize(const std::string& path);
 
+// What a path names, links followed. Special: a pipe, a socket, a device, or a link that leads
+// nowhere (anything that is there but must not be opened as a file).
+enum class EntryKind { Missing, RegularFile, Folder, Special };
+EntryKind KindOfEntry(const std::string& path);
+
+// True where the file system takes names that differ only in the case of a-z as one name.
+bool FileNamesIgnoreCase();
+
 char Separator(); // '/' on POSIX, '\\' on Windows
 std::string JoinPath(std::string_view folder, std::string_view name);
+// The folder part of a path: "." when it has none, the root itself for an entry of the root.
+std::string FolderOf(std::string_view path);
 // The path made absolute against the current folder (unchanged when already absolute).
 std::string AbsolutePath(const std::string& path);
 // A name stored with backslashes ("Mods\x.rar") in the native form of this system.
@@ -36,30 +58,49 @@ std::optional<std::string> FindChildNoCase(const std::string& folder, std::strin
 
 std::string ProgramFolder();  // the folder holding the running program, no trailing separator
 std::string UserDataFolder(); // the per-user application data folder for Gobshelf
+std::string TempFolder();     // the system's folder for temporary files
 bool IsFolderWritable(const std::string& folder);
 
 [[nodiscard]] bool MakeFolder(const std::string& path); // true when it exists afterwards
+// A new, empty folder named prefix followed by characters that make it unique, made inside
+// parent (the system's temporary folder when parent is empty). Its full path, or nothing when
+// it cannot be made; error (if given) then says why.
+[[nodiscard]] std::optional<std::string>
+MakeTempFolder(const std::string& parent, std::string_view prefix, std::string* error = nullptr);
 [[nodiscard]] bool RemoveFile(const std::string& path);
+// Removes path and everything below it, never following links out of it. True when it is gone.
 [[nodiscard]] bool RemoveTree(const std::string& path);
 [[nodiscard]] bool RenameReplacing(const std::string& from, const std::string& to);
 
 [[nodiscard]] std::optional<std::string> ReadWholeFile(const std::string& path);
+
+enum class NewFileKind {
+    Document, // read and written by its owner, read by everyone
+    Program,  // the same, and runnable by everyone
+};
 // Writes data to a temporary file beside path, flushes it to disk and renames it over path.
 // On failure path is untouched, no temporary file is left, and error (if given) says why.
 [[nodiscard]] bool WriteFileAtomic(const std::string& path, std::string_view data,
-                                   std::string* error = nullptr);
+                                   std::string* error = nullptr,
+                                   NewFileKind kind = NewFileKind::Document);
+// Whether name is that of a temporary file WriteFileAtomic makes for the file targetName in the
+// same folder: what a run that was killed while writing leaves behind.
+bool IsAtomicWriteTemporary(std::string_view name, std::string_view targetName);
 
-// Starts argv[0] with the arguments argv[1..] (no shell), in workingFolder when not empty,
-// and waits for it, calling whileWaiting now and then. Returns the exit code, or -1 when
-// the program could not be started or did not end normally.
-[[nodiscard]] int RunProcess(const std::vector<std::string>& argv, const std::string& workingFolder,
-                             const std::function<void()>& whileWaiting = {});
-// The same, collecting what the program writes to its standard output (at most outputLimit
-// bytes; the rest is read and discarded so the program never blocks on a full pipe).
-[[nodiscard]] int RunProcessCapture(const std::vector<std::string>& argv,
-                                    const std::string& workingFolder, std::string& output,
-                                    const std::function<void()>& whileWaiting = {},
-                                    std::size_t outputLimit = 16u << 20);
+// Called with the bytes copied so far and the source's length.
+using CopyProgress = std::function<void(std::uint64_t copied, std::uint64_t total)>;
+// Copies source to target through a temporary file beside target, flushed and renamed over it,
+// calling progress after every piece. True only when target is complete with the source's
+// length (a source that changes length while it is copied fails the copy). On failure target
+// is as it was, no temporary file is left, and error (if given) says why. The copy gets the
+// permissions of a new file.
+[[nodiscard]] bool CopyWithProgress(const std::string& source, const std::string& target,
+                                    const CopyProgress& progress = {},
+                                    std::string* error = nullptr);
+
+// This process's id, and whether a process of that id is running now.
+int CurrentProcessId();
+bool ProcessIsRunning(int processId);
 
 // The short (8.3) form of a path where the system has one; the path itself elsewhere.
 std::string ShortPath(const std::string& path);

@@ -1,5 +1,6 @@
 #include "rar/AddCommand.h"
 
+#include "platform/Platform.h"
 #include "rar/CrcWriter.h"
 #include "rar/EntryReader.h"
 #include "rar/Failure.h"
@@ -127,10 +128,10 @@ void CheckKeptEntries(const std::string& archive, const WalkResult& walk, const 
 std::vector<Input> OpenInputs(const Options& options) {
     std::vector<Input> inputs;
     for (const std::string& path : options.Files) {
-        const PathKind kind = KindOf(path);
-        if (kind == PathKind::Missing)
+        const platform::EntryKind kind = platform::KindOfEntry(path);
+        if (kind == platform::EntryKind::Missing)
             throw Failure(ExitNoFiles, "cannot find " + path + "; nothing was added");
-        if (kind == PathKind::Folder)
+        if (kind == platform::EntryKind::Folder)
             throw Failure(ExitNoFiles, path + " is a folder; only files can be added");
         Input input;
         input.Name = StoredName(path, options.BareNames);
@@ -189,18 +190,18 @@ int RunAdd(const Options& options) {
     if (options.Files.empty()) throw Failure(ExitNoFiles, "no files to add were given");
     std::vector<Input> inputs = OpenInputs(options);
     const std::string archive = ResolveArchivePath(options.Archive);
-    const std::string folder = FolderOf(archive);
-    const PathKind kind = KindOf(archive);
-    if (kind == PathKind::Folder) throw Failure(ExitCreate, archive + " is a folder");
+    const std::string folder = platform::FolderOf(archive);
+    const platform::EntryKind kind = platform::KindOfEntry(archive);
+    if (kind == platform::EntryKind::Folder) throw Failure(ExitCreate, archive + " is a folder");
 
-    if (kind == PathKind::Missing) {
+    if (kind == platform::EntryKind::Missing) {
         TempFile out(folder, archive);
         WriteNewArchiveStart(out);
         for (Input& input : inputs)
             AppendInput(out, RarFormat::Rar5, input);
         const std::string end = Rar5EndBlock();
         out.Write(end.data(), end.size());
-        out.SetMode(NewFileMode());
+        out.SetMode(platform::NewFilePermissions());
         out.Flush();
         out.RenameOver(archive);
         return ExitSuccess;
@@ -208,7 +209,7 @@ int RunAdd(const Options& options) {
 
     const InputFile old(archive);
     for (const Input& input : inputs)
-        if (input.File->Device() == old.Device() && input.File->Inode() == old.Inode())
+        if (input.File->SameFileAs(old))
             throw Failure(ExitCommandLine, "cannot add " + archive + " to itself");
     const WalkResult walk = WalkArchive(old);
     CheckUpdatable(walk, archive);

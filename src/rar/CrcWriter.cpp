@@ -1,5 +1,6 @@
 #include "rar/CrcWriter.h"
 
+#include "platform/File.h"
 #include "rar/FileIo.h"
 
 #include <algorithm>
@@ -67,7 +68,7 @@ void CrcWriter::Process(const unsigned char* p, std::size_t n) {
             crcs[i] = Crc32(p + i * kPiece, std::min(kPiece, n - i * kPiece));
     };
     auto helper = std::async(std::launch::async, [&] {
-        BlockCleanupSignals();
+        platform::KeepInterruptsFromThisThread();
         work();
     });
     if (out_) {

@@ -1,5 +1,6 @@
 #include "rar/EntryReader.h"
 
+#include "platform/Platform.h"
 #include "rar/Failure.h"
 #include "rar/FileIo.h"
 #include "rar/ProcessRunner.h"
@@ -244,7 +245,8 @@ void ReadWithUnar(const std::string& archivePath, const RarLayout* layout,
     const std::string folder = MakeTempFolder(tempParent);
     struct Remover {
         std::string path;
-        ~Remover() { RemoveTree(path); }
+        // Best effort: a folder left behind in the temporary folder harms nothing.
+        ~Remover() { (void)platform::RemoveTree(path); }
     } remover{folder};
 
     // A leading '-' would be read as an option.
@@ -285,7 +287,7 @@ void ReadWithUnar(const std::string& archivePath, const RarLayout* layout,
     std::vector<char> buffer(kIoChunk);
     std::vector<bool> used(layout ? layout->Files.size() : 0, false);
     for (const std::string& name : files) {
-        InputFile input(JoinPath(folder, name));
+        InputFile input(platform::JoinPath(folder, name));
         EntryInfo info;
         info.Name = name;
         info.Size = input.Size();

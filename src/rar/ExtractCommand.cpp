@@ -1,5 +1,6 @@
 #include "rar/ExtractCommand.h"
 
+#include "platform/Platform.h"
 #include "rar/CrcWriter.h"
 #include "rar/EntryReader.h"
 #include "rar/Failure.h"
@@ -8,7 +9,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -32,8 +32,9 @@ public:
                    "the entry \"" + info.Name + "\" has no usable file name; it was not extracted");
             return false;
         }
-        const std::string target = JoinPath(folder_, *flat);
-        if (overwrite_ != Overwrite::Always && KindOf(target) != PathKind::Missing) {
+        const std::string target = platform::JoinPath(folder_, *flat);
+        if (overwrite_ != Overwrite::Always &&
+            platform::KindOfEntry(target) != platform::EntryKind::Missing) {
             Kept(*flat);
             return false;
         }
@@ -47,7 +48,7 @@ public:
     std::uint32_t FinishData() override { return writer_.Finish(); }
     std::uint64_t Count() const override { return writer_.Count(); }
     void Commit() override {
-        current_->SetMode(NewFileMode());
+        current_->SetMode(platform::NewFilePermissions());
         if (time_) current_->SetModifiedTime(*time_);
         current_->Close();
         pending_.push_back({std::move(current_), name_});
@@ -71,14 +72,14 @@ public:
     // Gives every extracted file its name. Returns the exit code.
     int Place() {
         for (auto& [file, name] : pending_) {
-            const std::string target = JoinPath(folder_, name);
-            const PathKind kind = KindOf(target);
-            if (kind == PathKind::Folder) {
+            const std::string target = platform::JoinPath(folder_, name);
+            const platform::EntryKind kind = platform::KindOfEntry(target);
+            if (kind == platform::EntryKind::Folder) {
                 Report(ExitCreate,
                        "cannot extract " + name + ": a folder of that name is in the way");
                 continue;
             }
-            if (kind != PathKind::Missing && overwrite_ != Overwrite::Always) {
+            if (kind != platform::EntryKind::Missing && overwrite_ != Overwrite::Always) {
                 Kept(name); // the archive holds two files of this name
                 continue;
             }
@@ -144,10 +145,8 @@ int RunExtract(const Options& options, bool testOnly) {
 
     if (testOnly) {
         CheckConsumer consumer;
-        std::error_code ec;
-        auto temp = std::filesystem::temp_directory_path(ec).string();
-        if (ec) temp = "/tmp";
-        ReadEntries(options.Archive, walk, temp, consumer, [&] { consumer.Restart(); });
+        ReadEntries(options.Archive, walk, platform::TempFolder(), consumer,
+                    [&] { consumer.Restart(); });
         if (!consumer.Entries()) throw Failure(ExitNoFiles, options.Archive + " holds no files");
         std::puts("All OK");
         return ExitSuccess;

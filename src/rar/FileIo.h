@@ -1,12 +1,12 @@
-// The files the archiver reads and writes. Errors become Failures that name the file and say
-// what went wrong in the system's words.
+// The files the archiver reads and writes, over the platform's file primitives. Errors become
+// Failures that name the file and say what went wrong in the system's words.
 #pragma once
 
+#include "platform/File.h"
 #include "rar/ByteSource.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 
 namespace gobshelf::rar {
@@ -18,48 +18,36 @@ class InputFile : public ByteSource {
 public:
     // Opens a regular file for reading; Failure(ExitOpen) when it cannot.
     explicit InputFile(const std::string& path);
-    ~InputFile() override;
-    InputFile(const InputFile&) = delete;
-    InputFile& operator=(const InputFile&) = delete;
 
-    std::uint64_t Size() const override { return size_; }
+    std::uint64_t Size() const override { return file_.Size(); }
     [[nodiscard]] bool ReadAt(std::uint64_t offset, void* out, std::size_t n) const override;
     // Reads up to n bytes from the current position; 0 at the end. Failure on a read error.
     std::size_t Read(void* out, std::size_t n);
 
-    int Fd() const { return fd_; }
+    const platform::ReadFile& File() const { return file_; }
     const std::string& Path() const { return path_; }
-    std::int64_t ModifiedTime() const { return mtime_; }
-    unsigned Mode() const { return mode_; }
-    // Identifies the file on its file system (to notice a file being added to itself).
-    std::uint64_t Device() const { return dev_; }
-    std::uint64_t Inode() const { return ino_; }
+    std::int64_t ModifiedTime() const { return file_.Facts().ModifiedTime; }
+    unsigned Mode() const { return file_.Facts().Permissions; }
+    // Whether both name one and the same file (to notice a file being added to itself).
+    bool SameFileAs(const InputFile& other) const;
 
 private:
     std::string path_;
-    int fd_ = -1;
-    std::uint64_t size_ = 0;
-    std::int64_t mtime_ = 0;
-    unsigned mode_ = 0;
-    std::uint64_t dev_ = 0, ino_ = 0;
+    platform::ReadFile file_;
 };
 
 // A read-only view of a whole file in memory, paged in as it is read. Empty when the file
 // cannot be mapped; callers then read it the ordinary way.
 class MappedFile {
 public:
-    explicit MappedFile(const InputFile& file);
-    ~MappedFile();
-    MappedFile(const MappedFile&) = delete;
-    MappedFile& operator=(const MappedFile&) = delete;
+    explicit MappedFile(const InputFile& file) : view_(file.File()) {}
 
-    const unsigned char* Data() const { return data_; }
-    std::size_t Size() const { return size_; }
-    bool Contains(const void* p, std::size_t n) const;
+    const unsigned char* Data() const { return view_.Data(); }
+    std::size_t Size() const { return view_.Size(); }
+    bool Contains(const void* p, std::size_t n) const { return view_.Contains(p, n); }
 
 private:
-    const unsigned char* data_ = nullptr;
-    std::size_t size_ = 0;
+    platform::FileView view_;
 };
 
 // A new file with a hidden temporary name in a folder. It is removed again (also when the
@@ -69,12 +57,11 @@ public:
     // target names the file being made, for messages. Failure(ExitCreate) when the folder
     // does not take a new file.
     TempFile(const std::string& folder, const std::string& target);
-    ~TempFile();
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
 
-    const std::string& Path() const { return path_; }
-    std::uint64_t Position() const { return position_; }
+    const std::string& Path() const { return file_.Path(); }
+    std::uint64_t Position() const { return file_.Position(); }
 
     void Write(const void* data, std::size_t n);
     // Overwrites bytes written earlier (a header completed once its data is known).
@@ -94,40 +81,16 @@ public:
     // temporary file is removed then.
     void RenameOver(const std::string& target);
     // Closes and removes the file.
-    void Discard() noexcept;
+    void Discard() noexcept { file_.Discard(); }
 
 private:
-    void Fail(int code, const std::string& what);
+    [[noreturn]] void Fail(int code, const std::string& what);
 
-    std::string path_;
     std::string target_;
-    int fd_ = -1;
-    std::uint64_t position_ = 0;
-    bool registered_ = false;
+    platform::NewFile file_;
 };
 
-// Permission bits for a new file the way the user's umask wants them.
-unsigned NewFileMode();
-
-// The working folder of the process ("." when it cannot be named).
-std::string CurrentFolder();
-std::string FolderOf(const std::string& path);
-std::string JoinPath(const std::string& folder, const std::string& name);
-
-enum class PathKind { Missing, File, Folder, Other };
-PathKind KindOf(const std::string& path);
-
-// Removes a temporary folder and everything below it, never following links.
-void RemoveTree(const std::string& path) noexcept;
 // Creates a fresh hidden temporary folder inside folder; Failure(ExitCreate) when it cannot.
 std::string MakeTempFolder(const std::string& folder);
-
-// Removes every registered temporary file when the program is interrupted or terminated.
-void InstallCleanupOnSignals();
-// Blocks the interrupting signals in the calling thread, so the cleanup runs on the main one.
-void BlockCleanupSignals();
-
-// The system's description of errno.
-std::string ErrnoText(int error);
 
 } // namespace gobshelf::rar

@@ -1,6 +1,6 @@
+#include "platform/File.h"
 #include "rar/CommandLine.h"
 #include "rar/Failure.h"
-#include "rar/FileIo.h"
 
 #include <clocale>
 #include <cstdio>
@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
     // RunRar turns every failure of a command into its exit code; this only catches what is no
     // standard exception, so that nothing ends the program without a word.
     try {
-        gobshelf::rar::InstallCleanupOnSignals();
+        gobshelf::platform::RemoveTemporariesOnInterrupt();
         return gobshelf::rar::RunRar(std::vector<std::string>(argv + 1, argv + argc));
     } catch (...) {
         std::fputs("rar: internal error of unknown kind\n", stderr);

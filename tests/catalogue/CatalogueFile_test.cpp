@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 namespace gobshelf {
@@ -30,9 +31,10 @@ TEST(CatalogueFile, ParsesEntryLines) {
         {"2.A.rar" + S + "JK Arena" + S + "MotS 2", Line(GameKind::MotS, "2.A.rar", "JK Arena", 2)},
         {"Mods\\m.gob.rar" + S + "  m.gob  " + S + "jk128",
          Line(GameKind::JK, "Mods\\m.gob.rar", "m.gob", 128)},
-        // Separators inside the title: the fields are split at the first and the last.
-        {"1.T.rar" + S + "a" + S + "b" + S + "mots1",
-         Line(GameKind::MotS, "1.T.rar", "a" + S + "b", 1)},
+        // Separators inside the title: the fields are split at the first and the last, and the
+        // title is cleaned as the import cleans it.
+        {"1.T.rar" + S + "a" + S + "b" + S + "mots1", Line(GameKind::MotS, "1.T.rar", "a b", 1)},
+        {"1.T.rar" + S + " a\rb " + S + "JK1", Line(GameKind::JK, "1.T.rar", "a b", 1)},
         {"1.T.rar" + S + "t" + S + "JK", Line(GameKind::JK, "1.T.rar", "t", 0)},
         {"1..rar" + S + S + "JK1", Line(GameKind::JK, "1..rar", "", 1)},
         // Dropped: no game marker, too few separators, names that would lead out of the game
@@ -66,6 +68,35 @@ TEST(CatalogueFile, ArchiveNamesThatLeaveTheGameFolderAreRefused) {
          {"", "..", ".", "...", ". .", "..\\x.rar", "Mods\\..\\x.rar", "Mods/../x.rar", "\\x.rar",
           "/x.rar", "C:\\x.rar", "C:x.rar", "Mods\\", "Mods\\\\x.rar", "a\nb.rar", "x\xFFy.rar"})
         EXPECT_FALSE(IsSafeArchiveName(bad)) << bad;
+}
+
+// One cleaning for the import and the reading, so a name read back is the name written.
+TEST(CatalogueFile, EpisodeNamesAreCleanedOnce) {
+    const struct {
+        std::string Name, Clean;
+    } cases[] = {
+        {"Mos Eisley", "Mos Eisley"},
+        {"Sep" + S + "ar" + S, "Sep ar"},
+        {"two\r\nlines\n", "two  lines"},
+        {"cr\ronly", "cr only"},
+        {"trailing blank ", "trailing blank"},
+        {"  leading", "leading"},
+        {"\r\n" + S + " ", ""},
+        {"inner  blanks\tand tab", "inner  blanks\tand tab"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(CleanEpisodeName(c.Name), c.Clean);
+        EXPECT_EQ(CleanEpisodeName(c.Clean), c.Clean);
+        // Written and read back, the cleaned name comes back unchanged.
+        const std::string line = FormatCatalogueLine(GameKind::JK, {"1.T.rar", c.Name, 1});
+        EXPECT_EQ(std::count(line.begin(), line.end(), kFieldSeparator), 2);
+        EXPECT_EQ(line.find_first_of("\r\n"), line.size() - 2);
+        const auto back = ParseCatalogueLine(line.substr(0, line.size() - 2));
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->Entry.EpisodeName, c.Clean);
+    }
 }
 
 TEST(CatalogueFile, FormatsLinesByteForByte) {

@@ -12,6 +12,9 @@
 
 #include <cmath>
 #include <filesystem>
+#include <map>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace gobshelf {
 namespace {
@@ -352,6 +355,218 @@ TEST_F(CataloguePassTest, SecondPassStartedFromInsideThePassIsRefused) {
     // Once the first pass has ended, a new one runs again.
     host.OnEvents = nullptr;
     EXPECT_FALSE(RunCataloguePass(state, host).Refused);
+}
+
+} // namespace
+} // namespace gobshelf
+
+namespace gobshelf {
+namespace {
+
+std::uint64_t InodeOf(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_ino) : 0;
+}
+
+// Titles are cleaned once, the same way on import and on reading: a second pass over an
+// unchanged folder leaves .listing untouched.
+TEST_F(CataloguePassTest, SecondPassWritesNoListingWhenNothingChanged) {
+    Drop("trail.gob", Package("Trailing ", "1"));
+    Drop("lead.gob", Package("  Leading", "1"));
+    Drop("sep.gob", Package("Sep" + S + "ar" + S + "ated", "1"));
+    Drop(" blank.gob", BuildGob({{"cog\\x.cog", "x"}}));
+    // Lines of an older file whose titles hold a CR and an extra separator, with their archives.
+    std::filesystem::create_directories(Levels("JK"));
+    for (const char* archive : {"JK/1.Cr.rar", "JK/1.Extra.rar"}) {
+        Drop("x.gob", Package("x", "1"));
+        ASSERT_TRUE(WriteArchiver(state));
+        ASSERT_EQ(RunArchiver(state, host, PackArguments(Levels(archive), Levels("x.gob"))), 0);
+        RemoveArchiver(state);
+        std::filesystem::remove(Levels("x.gob"));
+    }
+    root.WriteFile("levels/.listing", Header + "1.Cr.rar" + S + "C\rR " + S + "JK1\r\n" +
+                                          "1.Extra.rar" + S + "a" + S + "b" + S + "JK1\r\n");
+
+    const CataloguePassReport first = RunCataloguePass(state, host);
+    ASSERT_TRUE(first.LeftFiles.empty()) << first.LeftFiles[0].Path;
+    const std::string written = Listing();
+    EXPECT_EQ(written, Header + "1.Cr.rar" + S + "C R" + S + "JK1\r\n" + "1.Extra.rar" + S + "a b" +
+                           S + "JK1\r\n" + "1.Sep_ar_ated.rar" + S + "Sep ar ated" + S + "JK1\r\n" +
+                           "1.Trailing_.rar" + S + "Trailing" + S + "JK1\r\n" + "1.__Leading.rar" +
+                           S + "Leading" + S + "JK1\r\n" + "Mods\\ blank.gob.rar" + S +
+                           "blank.gob" + S + "JK128\r\n");
+    const std::uint64_t inode = InodeOf(Levels(".listing"));
+
+    support::RecordingHost again;
+    state.ProgressBase = 0.0;
+    const CataloguePassReport second = RunCataloguePass(state, again);
+    EXPECT_TRUE(second.LeftFiles.empty());
+    EXPECT_EQ(Listing(), written);
+    EXPECT_EQ(InodeOf(Levels(".listing")), inode) << ".listing was written again";
+    EXPECT_EQ(state.Catalogue[GameIndex(GameKind::JK)].back(),
+              (PackageEntry{"Mods\\ blank.gob.rar", "blank.gob", 128}));
+}
+
+// A pipe, a link that leads nowhere, a pipe in a game folder, a pipe as .listing or readme.txt:
+// opening any of them would wait for ever. They are left where they are and reported.
+TEST_F(CataloguePassTest, SpecialFilesAreLeftAloneAndReported) {
+    const auto pipe = [&](std::string_view relative) {
+        std::filesystem::create_directories(std::filesystem::path(Levels(relative)).parent_path());
+        ASSERT_EQ(::mkfifo(Levels(relative).c_str(), 0600), 0) << relative;
+    };
+    pipe("pipe.gob");
+    pipe("JK/fifo.rar");
+    // The installed episodes are read at the end of every pass: a pipe there as well.
+    state.JKExePath = root.WriteFile("jk/JK.EXE", "MZ");
+    root.WriteFile("jk/Episode/jk1.gob", Package("Installed", "1"));
+    ASSERT_EQ(::mkfifo(root.Join("jk/Episode/pipe.gob").c_str(), 0600), 0);
+    std::filesystem::create_symlink(Levels("gone.gob"), Levels("dangling.gob"));
+    std::filesystem::create_directory(Levels("folder.gob"));
+    Drop("fine.gob", Package("Fine", "1"));
+
+    ::alarm(30); // a pass that waits on a pipe ends the test here
+    const CataloguePassReport report = RunCataloguePass(state, host);
+    std::map<std::string, std::string> left;
+    for (const LeftFile& f : report.LeftFiles)
+        left[f.Path] = f.Reason;
+    EXPECT_EQ(left.size(), 3u);
+    for (const char* special : {"pipe.gob", "dangling.gob", "JK/fifo.rar"}) {
+        EXPECT_NE(left[Levels(special)].find("not a regular file"), std::string::npos) << special;
+        EXPECT_TRUE(std::filesystem::is_symlink(Levels(special)) ||
+                    std::filesystem::is_fifo(Levels(special)))
+            << special;
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(Levels("folder.gob")));
+    EXPECT_EQ(Listing(), Header + "1.Fine.rar" + S + "Fine" + S + "JK1\r\n");
+    EXPECT_EQ(state.InstalledEpisodes[GameIndex(GameKind::JK)],
+              (std::vector<InstalledEpisode>{{"jk1.gob", "Installed"}}));
+
+    // The catalogue file and the readme as pipes: refused, said so, and neither replaced.
+    std::filesystem::remove(Levels(".listing"));
+    std::filesystem::remove(Levels("readme.txt"));
+    pipe(".listing");
+    pipe("readme.txt");
+    Drop("later.gob", Package("Later", "1"));
+    support::RecordingHost again;
+    const CataloguePassReport refused = RunCataloguePass(state, again);
+    ::alarm(0);
+    ASSERT_EQ(refused.Problems.size(), 2u);
+    EXPECT_NE(refused.Problems[0].find("readme.txt is not a regular file"), std::string::npos);
+    EXPECT_NE(refused.Problems[1].find(".listing is not a regular file"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::is_fifo(Levels(".listing")));
+    EXPECT_TRUE(std::filesystem::is_fifo(Levels("readme.txt")));
+    EXPECT_EQ(refused.Rounds, 1); // nothing restored without the catalogue
+    EXPECT_EQ(Unpacked("JK/1.Later.rar", "later.gob"), Package("Later", "1"));
+}
+
+// Temporary files of killed runs go at the start of the next pass, each by its exact name
+// pattern; an archiver's temporary never counts as an archive to restore.
+TEST_F(CataloguePassTest, StaleTemporariesAreRemovedAndNeverRestored) {
+    const std::string older = Package("P", "1", "older");
+    const std::string newer = Package("P", "1", "newer");
+    Drop("p.gob", older);
+    RunCataloguePass(state, host);
+    // A killed run left a complete temporary of the archive as it was then, and a truncated one.
+    std::filesystem::copy_file(Levels("JK/1.P.rar"), Levels("JK/.rar-Ab12Cd"));
+    const std::string archive = ReadFileBytes(Levels("JK/1.P.rar"));
+    root.WriteFile("levels/JK/Mods/.rar-x9Y8z7", archive.substr(0, archive.size() / 2));
+    root.WriteFile("levels/MotS/.rar-Q1w2E3/unpacked.gob", older);
+    root.WriteFile("levels/.rar-Zz0099", older);
+    root.WriteFile("levels/.listing.aB3dE5", "half a catalogue");
+    root.WriteFile("levels/readme.txt.Q1w2E3", "half a readme");
+    root.WriteFile("levels/.gobshelf-restore-0123abcd/p.gob", older);
+    root.WriteFile("data/rar.Ab12Cd", "half an archiver");
+    // Names of the player's that only look alike.
+    const char* kept[] = {"JK/.rar-abc",      "JK/.rar-abcdefg", "JK/sub/.rar-Ab12Cd",
+                          ".listing.old",     "rar-Ab12Cd",      ".gobshelf-restore-0123ABCD/x",
+                          "MotS/x.rar-Ab12Cd"};
+    for (const char* name : kept)
+        root.WriteFile("levels/" + std::string(name), "mine");
+    Drop("p.gob", newer); // the player's newer version of the package
+
+    for (int pass = 0; pass < 2; ++pass) {
+        support::RecordingHost again;
+        state.ProgressBase = 0.0;
+        const CataloguePassReport report = RunCataloguePass(state, again);
+        EXPECT_EQ(Unpacked("JK/1.P.rar", "p.gob"), newer) << "pass " << pass;
+        for (const LeftFile& f : report.LeftFiles)
+            EXPECT_NE(f.Path, Levels("JK/.rar-Ab12Cd")) << f.Reason;
+    }
+    for (const char* gone :
+         {"JK/.rar-Ab12Cd", "JK/Mods/.rar-x9Y8z7", "MotS/.rar-Q1w2E3", ".rar-Zz0099",
+          ".listing.aB3dE5", "readme.txt.Q1w2E3", ".gobshelf-restore-0123abcd", "p.gob"})
+        EXPECT_FALSE(Exists(gone)) << gone;
+    EXPECT_FALSE(std::filesystem::exists(root.Join("data/rar.Ab12Cd")));
+    for (const char* name : kept)
+        EXPECT_EQ(ReadFileBytes(Levels(name)), "mine") << name;
+    EXPECT_EQ(Listing(), Header + "1.P.rar" + S + "P" + S + "JK1\r\n");
+}
+
+// An archive no entry names (here a player's old backup) is unpacked and its packages filed
+// again, but never over a different version already filed: that one stays, and the restored
+// one is kept aside and named in the report, on this pass and the next.
+TEST_F(CataloguePassTest, UnlistedArchiveNeverReplacesAFiledVersion) {
+    const std::string older = Package("P", "1", "older");
+    const std::string newer = Package("P", "1", "newer");
+    const std::string same = Package("Q", "2");
+    const std::string lost = Package("L", "1");
+    // The backup: the older p.gob, q.gob as filed, l.gob whose archive is gone, and files that
+    // are no packages, named like the levels folder's own.
+    support::TempDir backup;
+    backup.WriteFile("p.gob", older);
+    backup.WriteFile("q.gob", same);
+    backup.WriteFile("l.gob", lost);
+    backup.WriteFile(".listing", "not the catalogue");
+    backup.WriteFile("readme.txt", "not the readme");
+    std::filesystem::create_directories(Levels("JK"));
+    ASSERT_TRUE(WriteArchiver(state));
+    for (const char* name : {"p.gob", "q.gob", "l.gob", ".listing", "readme.txt"})
+        ASSERT_EQ(
+            RunArchiver(state, host, PackArguments(Levels("JK/old backup.rar"), backup.Join(name))),
+            0);
+    RemoveArchiver(state);
+    Drop("p.gob", newer);
+    Drop("q.gob", same);
+
+    std::string listing;
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE("pass " + std::to_string(pass));
+        support::RecordingHost again;
+        state.ProgressBase = 0.0;
+        const CataloguePassReport report = RunCataloguePass(state, again);
+        EXPECT_EQ(Unpacked("JK/1.P.rar", "p.gob"), newer);
+        EXPECT_EQ(Unpacked("JK/2.Q.rar", "q.gob"), same);
+        EXPECT_EQ(Unpacked("JK/1.L.rar", "l.gob"), lost);
+        EXPECT_EQ(ReadFileBytes(Levels("Restored/p.gob")), older);
+        ASSERT_EQ(report.LeftFiles.size(), 2u);
+        EXPECT_EQ(report.LeftFiles[0].Path, Levels("JK/old backup.rar"));
+        EXPECT_EQ(report.LeftFiles[1].Path, Levels("Restored/p.gob"));
+        EXPECT_NE(report.LeftFiles[1].Reason.find("JK/1.P.rar already holds a different p.gob"),
+                  std::string::npos)
+            << report.LeftFiles[1].Reason;
+        EXPECT_EQ(ReadFileBytes(Levels("readme.txt")), std::string(kReadmeText));
+        if (pass == 1) {
+            EXPECT_EQ(Listing(), listing);
+        }
+        listing = Listing();
+    }
+    EXPECT_EQ(listing, Header + "1.L.rar" + S + "L" + S + "JK1\r\n" + "1.P.rar" + S + "P" + S +
+                           "JK1\r\n" + "2.Q.rar" + S + "Q" + S + "JK2\r\n");
+    // Nothing else was set aside, and nothing is left in the levels folder.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Levels("Restored")), {}), 1);
+    for (const char* gone : {"p.gob", "q.gob", "l.gob"})
+        EXPECT_FALSE(Exists(gone)) << gone;
+}
+
+// A title longer than a file name may be still gets its package filed, under a shorter name.
+TEST_F(CataloguePassTest, PackageWithAVeryLongTitleIsFiled) {
+    const std::string bytes = Package(std::string(300, 'L'), "1");
+    Drop("long.gob", bytes);
+    const CataloguePassReport report = RunCataloguePass(state, host);
+    EXPECT_TRUE(report.LeftFiles.empty()) << report.LeftFiles[0].Reason;
+    const std::string archive = "1." + std::string(137, 'L') + ".rar";
+    EXPECT_EQ(Unpacked("JK/" + archive, "long.gob"), bytes);
+    EXPECT_EQ(Listing(), Header + archive + S + std::string(300, 'L') + S + "JK1\r\n");
 }
 
 } // namespace

@@ -112,6 +112,34 @@ TEST(Episode, ArchiveNames) {
     EXPECT_EQ(ModArchiveName("mymod.gob"), "Mods\\mymod.gob.rar");
 }
 
+// A name longer than a file system takes is cut to 143 bytes (after "Mods\\"), keeping the type
+// prefix and ".rar", and never inside a UTF-8 character.
+TEST(Episode, LongArchiveNamesAreCut) {
+    const std::string title = "\"" + std::string(300, 'A') + "\"";
+    EXPECT_EQ(LevelArchiveName(GameKind::JK, 1, title), "1." + std::string(137, 'A') + ".rar");
+    EXPECT_EQ(LevelArchiveName(GameKind::MotS, 12345, title),
+              "12345." + std::string(133, 'A') + ".rar");
+    const std::string fits = "1." + std::string(137, 'A') + ".rar";
+    EXPECT_EQ(LevelArchiveName(GameKind::JK, 1, "\"" + std::string(137, 'A') + "\""), fits);
+
+    struct Case {
+        std::string file, archive;
+    } cases[] = {
+        {std::string(139, 'm'), "Mods\\" + std::string(139, 'm') + ".rar"},
+        {std::string(200, 'm') + ".gob", "Mods\\" + std::string(139, 'm') + ".rar"},
+        // A two-byte character cut after its first byte goes whole.
+        {std::string(138, 'm') + "\xC3\xA9" + std::string(60, 'x') + ".gob",
+         "Mods\\" + std::string(138, 'm') + ".rar"},
+        // A three-byte character that ends at the cut stays.
+        {std::string(136, 'm') + "\xE2\x82\xAC" + std::string(60, 'x') + ".gob",
+         "Mods\\" + std::string(136, 'm') + "\xE2\x82\xAC.rar"},
+        {std::string(137, 'm') + "\xE2\x82\xAC" + std::string(60, 'x') + ".gob",
+         "Mods\\" + std::string(137, 'm') + ".rar"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ModArchiveName(c.file), c.archive) << c.file.size();
+}
+
 TEST(Episode, ReadFromContainers) {
     struct Case {
         const char* what;

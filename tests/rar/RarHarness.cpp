@@ -1,12 +1,12 @@
 #include "RarHarness.h"
 
+#include "platform/Process.h"
+
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
-#include <unistd.h>
 
 namespace gobshelf::support {
 
@@ -19,19 +19,7 @@ ToolRun RunRar(const std::vector<std::string>& args, const RunOptions& options) 
 }
 
 bool ToolInstalled(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    if (!path) return false;
-    std::string paths = path;
-    std::size_t start = 0;
-    while (start <= paths.size()) {
-        const auto end = paths.find(':', start);
-        const std::string dir =
-            paths.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (!dir.empty() && ::access((dir + "/" + name).c_str(), X_OK) == 0) return true;
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
-    return false;
+    return platform::FindOnPath(name).has_value();
 }
 
 void WriteRandomFile(const std::string& path, std::uint64_t size, std::uint64_t seed) {

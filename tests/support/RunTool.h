@@ -17,11 +17,11 @@ struct ToolRun {
 struct RunOptions {
     std::string WorkingFolder;
     std::string Path;                // replaces PATH when not empty
-    std::uint64_t FileSizeLimit = 0; // RLIMIT_FSIZE for the child when not 0
+    std::uint64_t FileSizeLimit = 0; // when not 0, longer files cannot be written by the child
 };
 
 // Runs argv[0] (looked up in PATH) with stdin empty and collects stdout and stderr.
-// A program that cannot be started ends with 127 (126 when the working folder is missing).
+// A program that cannot be started (or its working folder entered) ends with 127.
 ToolRun RunTool(const std::vector<std::string>& argv, const RunOptions& options = {});
 
 } // namespace gobshelf::support

@@ -1,6 +1,7 @@
 #include "support/TempDir.h"
 
-#include <cstdlib>
+#include "platform/Platform.h"
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -9,18 +10,18 @@
 namespace gobshelf::support {
 
 TempDir::TempDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "gobshelf-test-XXXXXX").string();
-    if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = tmpl;
+    std::string error;
+    std::optional<std::string> made = platform::MakeTempFolder({}, "gobshelf-test-", &error);
+    if (!made) throw std::runtime_error(error);
+    path_ = std::move(*made);
 }
 
 TempDir::~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
+    platform::RemoveTree(path_);
 }
 
 std::string TempDir::Join(std::string_view relative) const {
-    return path_ + "/" + std::string(relative);
+    return platform::JoinPath(path_, relative);
 }
 
 std::string TempDir::WriteFile(std::string_view relative, std::string_view bytes) const {

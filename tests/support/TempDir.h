@@ -14,7 +14,7 @@ public:
     TempDir& operator=(const TempDir&) = delete;
 
     const std::string& Path() const { return path_; }
-    // path_ + "/" + relative
+    // relative (which may hold folders) inside the folder
     std::string Join(std::string_view relative) const;
     // Writes a file (creating folders on the way) and returns its full path.
     std::string WriteFile(std::string_view relative, std::string_view bytes) const;

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -42,7 +43,10 @@ std::vector<FolderEntry> ListFolder(const std::string& folder) {
         struct stat st {};
         if (::fstatat(dirFd, d->d_name, &st, 0) == 0) {
             e.IsFolder = S_ISDIR(st.st_mode);
-            e.Size = e.IsFolder ? 0 : static_cast<std::uint64_t>(st.st_size);
+            e.IsSpecial = !e.IsFolder && !S_ISREG(st.st_mode);
+            e.Size = S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
+        } else {
+            e.IsSpecial = true; // a link that leads nowhere
         }
     }
     ::closedir(dir);
@@ -65,6 +69,21 @@ std::optional<std::uint64_t> FileSize(const std::string& path) {
     return static_cast<std::uint64_t>(st.st_size);
 }
 
+EntryKind KindOfEntry(const std::string& path) {
+    struct stat st {};
+    if (path.empty()) return EntryKind::Missing;
+    if (StatPath(path, st)) {
+        if (S_ISDIR(st.st_mode)) return EntryKind::Folder;
+        return S_ISREG(st.st_mode) ? EntryKind::RegularFile : EntryKind::Special;
+    }
+    // A link whose target is missing is still there.
+    return ::lstat(path.c_str(), &st) == 0 ? EntryKind::Special : EntryKind::Missing;
+}
+
+bool FileNamesIgnoreCase() {
+    return false;
+}
+
 char Separator() {
     return '/';
 }
@@ -74,6 +93,13 @@ std::string JoinPath(std::string_view folder, std::string_view name) {
     if (!out.empty() && out.back() != '/') out += '/';
     out += name;
     return out;
+}
+
+std::string FolderOf(std::string_view path) {
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string_view::npos) return ".";
+    if (slash == 0) return "/";
+    return std::string(path.substr(0, slash));
 }
 
 std::string AbsolutePath(const std::string& path) {
@@ -113,6 +139,12 @@ std::string UserDataFolder() {
     return "/tmp/gobshelf-" + std::to_string(::getuid());
 }
 
+std::string TempFolder() {
+    std::error_code ec;
+    const auto folder = std::filesystem::temp_directory_path(ec);
+    return ec || folder.empty() ? std::string("/tmp") : folder.string();
+}
+
 bool IsFolderWritable(const std::string& folder) {
     return FolderExists(folder) && ::access(folder.c_str(), W_OK | X_OK) == 0;
 }
@@ -121,6 +153,17 @@ bool MakeFolder(const std::string& path) {
     std::error_code ec;
     std::filesystem::create_directories(path, ec);
     return FolderExists(path);
+}
+
+std::optional<std::string> MakeTempFolder(const std::string& parent, std::string_view prefix,
+                                          std::string* error) {
+    const std::string in = parent.empty() ? TempFolder() : parent;
+    std::string pattern = JoinPath(in, std::string(prefix) + "XXXXXX");
+    if (!::mkdtemp(pattern.data())) {
+        if (error) *error = "cannot create a folder in " + in + ": " + std::strerror(errno);
+        return std::nullopt;
+    }
+    return pattern;
 }
 
 bool RemoveFile(const std::string& path) {
@@ -137,55 +180,24 @@ bool RenameReplacing(const std::string& from, const std::string& to) {
     return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
-std::optional<std::string> ReadWholeFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    std::string data;
-    char buf[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0) break;
-        data.append(buf, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return data;
+bool IsAtomicWriteTemporary(std::string_view name, std::string_view targetName) {
+    // mkstemp's six letters and digits after the target's name and a dot.
+    if (name.size() != targetName.size() + 7 || !name.starts_with(targetName) ||
+        name[targetName.size()] != '.')
+        return false;
+    for (char c : name.substr(targetName.size() + 1))
+        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')))
+            return false;
+    return true;
 }
 
-bool WriteFileAtomic(const std::string& path, std::string_view data, std::string* error) {
-    auto fail = [&](const char* what, const std::string& tmp) {
-        const int saved = errno;
-        if (!tmp.empty()) ::unlink(tmp.c_str());
-        if (error) *error = std::string(what) + " " + path + ": " + std::strerror(saved);
-        return false;
-    };
-    std::string tmp = path + ".XXXXXX";
-    const int fd = ::mkstemp(tmp.data());
-    if (fd < 0) return fail("cannot create a temporary file for", "");
-    std::size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ::close(fd);
-            return fail("cannot write", tmp);
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    ::fchmod(fd, 0644);
-    if (::fsync(fd) != 0) {
-        const int saved = errno;
-        ::close(fd);
-        errno = saved;
-        return fail("cannot flush", tmp);
-    }
-    if (::close(fd) != 0) return fail("cannot flush", tmp);
-    if (::rename(tmp.c_str(), path.c_str()) != 0) return fail("cannot replace", tmp);
-    return true;
+int CurrentProcessId() {
+    return static_cast<int>(::getpid());
+}
+
+bool ProcessIsRunning(int processId) {
+    // EPERM: it runs, under another user.
+    return processId > 0 && (::kill(static_cast<pid_t>(processId), 0) == 0 || errno == EPERM);
 }
 
 std::string ShortPath(const std::string& path) {

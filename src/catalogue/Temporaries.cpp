@@ -1,0 +1,93 @@
+#include "catalogue/Temporaries.h"
+
+#include "catalogue/ArchiverTool.h"
+#include "catalogue/LevelsFolder.h"
+#include "platform/Platform.h"
+
+#include <filesystem>
+#include <random>
+
+namespace gobshelf {
+
+namespace {
+
+constexpr std::string_view kArchiverTemporaryPrefix = ".rar-";
+constexpr std::string_view kRestoreFolderPrefix = ".gobshelf-restore-";
+
+bool IsAsciiAlnum(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+bool IsHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+}
+
+// prefix followed by exactly count characters that pass test.
+template <typename Test>
+bool HasForm(std::string_view name, std::string_view prefix, std::size_t count, Test test) {
+    if (name.size() != prefix.size() + count || !name.starts_with(prefix)) return false;
+    for (char c : name.substr(prefix.size()))
+        if (!test(c)) return false;
+    return true;
+}
+
+void RemoveEntry(const std::string& folder, const platform::FolderEntry& e) {
+    const std::string path = platform::JoinPath(folder, e.Name);
+    if (e.IsFolder)
+        (void)platform::RemoveTree(path); // best effort: tried again by the next pass
+    else
+        (void)platform::RemoveFile(path); // best effort: tried again by the next pass
+}
+
+} // namespace
+
+bool IsArchiverTemporaryName(std::string_view name) {
+    return HasForm(name, kArchiverTemporaryPrefix, 6, IsAsciiAlnum);
+}
+
+bool IsRestoreFolderName(std::string_view name) {
+    return HasForm(name, kRestoreFolderPrefix, 8, IsHexDigit);
+}
+
+std::string MakeRestoreFolder(const std::string& levelsFolder) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name(kRestoreFolderPrefix);
+        for (std::uint32_t bits = random(), i = 0; i < 8; ++i, bits >>= 4)
+            name += kHex[bits & 15];
+        const std::string path = platform::JoinPath(levelsFolder, name);
+        std::error_code ec;
+        if (std::filesystem::create_directory(path, ec)) return path;
+        if (ec) return {};
+    }
+    return {};
+}
+
+void RemoveStaleTemporaries(const AppState& state) {
+    const std::string& levels = state.LevelsFolder;
+    for (const platform::FolderEntry& e : platform::ListFolder(levels)) {
+        if (IsArchiverTemporaryName(e.Name) || (e.IsFolder && IsRestoreFolderName(e.Name)) ||
+            (!e.IsFolder && (platform::IsAtomicWriteTemporary(e.Name, kListingName) ||
+                             platform::IsAtomicWriteTemporary(e.Name, kReadmeName))))
+            RemoveEntry(levels, e);
+    }
+    for (GameKind game : kAllGames) {
+        const std::string gameFolder = GameArchiveFolder(levels, game);
+        for (const std::string& folder :
+             {gameFolder, platform::JoinPath(gameFolder, kModsFolderName)})
+            for (const platform::FolderEntry& e : platform::ListFolder(folder))
+                if (IsArchiverTemporaryName(e.Name)) RemoveEntry(folder, e);
+    }
+
+    // WriteArchiver's own temporary, left when a run was killed while writing the archiver.
+    const std::filesystem::path archiver(ArchiverPath(state));
+    const std::string archiverName = archiver.filename().string();
+    const std::string folder = archiver.parent_path().string();
+    if (folder.empty()) return; // no folder of its own: the current one is none of ours
+    for (const platform::FolderEntry& e : platform::ListFolder(folder))
+        if (!e.IsFolder && platform::IsAtomicWriteTemporary(e.Name, archiverName))
+            (void)platform::RemoveFile(platform::JoinPath(folder, e.Name)); // tried again next pass
+}
+
+} // namespace gobshelf

@@ -1,0 +1,33 @@
+// The temporary files and folders the program and its archiver make, and their removal once a
+// run that made them has ended without removing them (killed, or a power cut).
+#pragma once
+
+#include "core/AppState.h"
+
+#include <string>
+#include <string_view>
+
+namespace gobshelf {
+
+// The archiver writes an archive, or a file it unpacks, to a hidden file beside the target
+// named ".rar-" and six letters or digits, and renames it once complete; a folder of the same
+// form holds what it reads from a damaged archive. Such a file is never an archive of the
+// catalogue: one left by a killed run holds an older state of an archive that is listed.
+bool IsArchiverTemporaryName(std::string_view name);
+
+// The folder the restore unpacks an archive into: inside the levels folder (so its files can be
+// renamed into place), named ".gobshelf-restore-" and eight hexadecimal digits.
+bool IsRestoreFolderName(std::string_view name);
+// Makes a new, empty restore folder in the levels folder; empty when that failed.
+std::string MakeRestoreFolder(const std::string& levelsFolder);
+
+// Removes what killed runs left behind, each by its exact name pattern and nothing else:
+// archiver temporaries in the levels folder and in its four archive folders, restore folders
+// and the temporary files of .listing and readme.txt in the levels folder, and unfinished
+// copies of the archiver beside the place it is written to. None of them is the only copy of
+// anything: a dropped container is deleted only once its archive is complete and renamed, and
+// an unpacked archive stays where it is. Should another run be working on the same levels
+// folder at the same time, its archiver fails to rename its file and nothing is deleted for it.
+void RemoveStaleTemporaries(const AppState& state);
+
+} // namespace gobshelf
