@@ -17,8 +17,8 @@ namespace gobshelf::cli {
 namespace {
 
 // After the pass that ends an install or uninstall: the lines refresh prints, and the status.
-int Finish(const MoveResult& result, const AppState& state, const CliHost& host,
-           std::ostream& out, std::ostream& err) {
+int Finish(const MoveResult& result, const AppState& state, const CliHost& host, std::ostream& out,
+           std::ostream& err) {
     host.PrintMessages(err);
     if (!result.Pass.Refused) {
         PrintCatalogue(out, state.Catalogue);
@@ -57,13 +57,12 @@ int RunInstall(const std::vector<std::string>& args, std::ostream& out, std::ost
     const bool overwrite = parsed->Has("--overwrite");
     std::vector<std::string> differing;
     CliHost host;
-    const MoveResult result = ExtractLevel(
-        state, host, ItemKey(target->Game, target->Row),
-        [&](const std::vector<std::string>& names) {
-            differing = names;
-            return overwrite;
-        },
-        {});
+    const MoveResult result = ExtractLevel(state, host, ItemKey(target->Game, target->Row),
+                                           [&](const std::vector<std::string>& names) {
+                                               differing = names;
+                                               return overwrite;
+                                           },
+                                           {});
     const int status = Finish(result, state, host, out, err);
     if (result.Outcome == MoveOutcome::Declined) {
         std::string list;

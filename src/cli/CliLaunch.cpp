@@ -44,9 +44,9 @@ int RunLaunch(const std::vector<std::string>& args, std::ostream& out, std::ostr
             const GameRunner runner = RunnerForExecutable(GameExePath(state, *game));
             // Where the folder's path has blanks, the game gets a link to it made when it
             // starts, in a new folder whose name ends in six characters chosen then.
-            modPath = ModPathValue(
-                ModFolderPath(state), runner,
-                platform::JoinPath(platform::TempFolder(), "gobshelf-mod-XXXXXX"));
+            modPath =
+                ModPathValue(ModFolderPath(state), runner,
+                             platform::JoinPath(platform::TempFolder(), "gobshelf-mod-XXXXXX"));
         }
         const GameCommand command = MakeGameCommand(state, *game, modPath);
         WriteBytes(out, "CMDLINE\t" + command.CommandLine() + "\n");
@@ -55,9 +55,8 @@ int RunLaunch(const std::vector<std::string>& args, std::ostream& out, std::ostr
     }
 
     CliHost host;
-    const LaunchResult result =
-        LaunchGame(state, host, *game, mod ? std::optional<int>(static_cast<int>(mod->Row))
-                                           : std::nullopt);
+    const LaunchResult result = LaunchGame(
+        state, host, *game, mod ? std::optional<int>(static_cast<int>(mod->Row)) : std::nullopt);
     host.PrintMessages(err);
     return result.Outcome == LaunchOutcome::Ran ? kExitOk : kExitSomeFailed;
 }

@@ -47,8 +47,8 @@ std::optional<StoredPackage> FindStoredPackage(std::string_view command,
         return std::nullopt;
     }
     if (!platform::FolderExists(levels)) {
-        ReportError(err, std::string(command) + ": the levels folder " + levels +
-                             " does not exist.");
+        ReportError(err,
+                    std::string(command) + ": the levels folder " + levels + " does not exist.");
         return std::nullopt;
     }
     StoredPackage found;

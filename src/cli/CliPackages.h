@@ -30,9 +30,8 @@ struct StoredPackage {
 std::optional<StoredPackage> FindStoredPackage(std::string_view command,
                                                const CommandArguments& args,
                                                const std::string& archiveName, std::ostream& err);
-inline std::optional<StoredPackage> FindStoredPackage(std::string_view command,
-                                                      const CommandArguments& args,
-                                                      std::ostream& err) {
+inline std::optional<StoredPackage>
+FindStoredPackage(std::string_view command, const CommandArguments& args, std::ostream& err) {
     return FindStoredPackage(command, args, args.Operands.at(1), err);
 }
 

@@ -41,14 +41,15 @@ int RunRefresh(const std::vector<std::string>& args, std::ostream& out, std::ost
 const CliCommand kRefreshCommand{
     "refresh",
     "file dropped packages away and bring .listing up to date",
-    "Usage: gobshelf-cli refresh --levels DIR [--jk EXE] [--mots EXE]\n"
+    "Usage: gobshelf-cli refresh [--levels DIR] [--jk EXE] [--mots EXE]\n"
     "\n"
     "Runs the whole catalogue pass on the levels folder DIR, as the desktop program does at\n"
     "its start: GOB and GOO files dropped into DIR are packed into archives under DIR/JK,\n"
     "DIR/JK/Mods, DIR/MotS or DIR/MotS/Mods and deleted once their archive holds them;\n"
     "DIR/.listing is merged, sorted and rewritten; archives it does not name are unpacked and\n"
     "filed again. EXE are the games' executables (JK.EXE, JKM.EXE), whose Episode folders are\n"
-    "read for the installed episodes.\n"
+    "read for the installed episodes. A path not given is taken from the settings the\n"
+    "desktop program keeps.\n"
     "\n"
     "Then prints the catalogue, one line per entry in list order, Jedi Knight's first:\n"
     "  GAME<TAB>KIND<TAB>ARCHIVENAME<TAB>EPISODENAME<TAB>LEVELTYPE\n"

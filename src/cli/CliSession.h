@@ -4,9 +4,9 @@
 #pragma once
 
 #include "cli/CliCatalogue.h"
+#include "cli/TerminalHost.h"
 #include "core/AppState.h"
 #include "core/Host.h"
-#include "cli/TerminalHost.h"
 
 #include <optional>
 #include <ostream>

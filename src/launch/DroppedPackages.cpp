@@ -76,15 +76,13 @@ DropResult FileDroppedPackages(AppState& state, Host& host, const std::vector<st
             const std::string name = NameOf(files[i]);
             const std::string target = FreeNameIn(state.LevelsFolder, name);
             std::string error;
-            host.PaintProgress(0.25 * static_cast<double>(i) / static_cast<double>(files.size()),
-                               0, 127, 255, "Copying " + name);
-            const bool copied = !target.empty() &&
-                                CopyWithProgress(
-                                    files[i], target,
-                                    [&host](std::uint64_t, std::uint64_t) {
-                                        host.ProcessPendingEvents();
-                                    },
-                                    &error);
+            host.PaintProgress(0.25 * static_cast<double>(i) / static_cast<double>(files.size()), 0,
+                               127, 255, "Copying " + name);
+            const bool copied =
+                !target.empty() &&
+                CopyWithProgress(
+                    files[i], target,
+                    [&host](std::uint64_t, std::uint64_t) { host.ProcessPendingEvents(); }, &error);
             if (copied)
                 ++result.Copied;
             else

@@ -20,8 +20,8 @@ std::vector<std::string> DroppedPackageFiles(const std::vector<std::string>& pat
                                              const std::string& levelsFolder);
 
 struct DropResult {
-    bool Refused = false; // another long operation was running: nothing was done
-    int Copied = 0;       // packages copied into the levels folder
+    bool Refused = false;              // another long operation was running: nothing was done
+    int Copied = 0;                    // packages copied into the levels folder
     std::vector<std::string> Problems; // in the player's words; told through the host too
     CataloguePassReport Pass;
 };

@@ -52,8 +52,8 @@ public:
             return;
         }
         std::error_code ec;
-        std::filesystem::create_directory_symlink(modFolder,
-                                                  platform::JoinPath(*folder, kLinkName), ec);
+        std::filesystem::create_directory_symlink(modFolder, platform::JoinPath(*folder, kLinkName),
+                                                  ec);
         if (ec) {
             (void)platform::RemoveTree(*folder); // empty; a leftover harms nothing
             return;
@@ -109,7 +109,7 @@ std::string ModFolderPath(const ShellState& shell) {
 }
 
 std::vector<std::string> GameArguments(const std::optional<std::string>& modPath) {
-    std::vector<std::string> arguments = {"-debug", "con",     "-verbose",
+    std::vector<std::string> arguments = {"-debug", "con",      "-verbose",
                                           "2",      "-devmode", "-windowgui"};
     if (modPath) {
         arguments.emplace_back("-path");

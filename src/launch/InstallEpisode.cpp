@@ -47,7 +47,7 @@ struct StagedFile {
     std::string Name;
     std::string Staged;
     std::string Target;
-    bool Exists = false;   // Target is there already
+    bool Exists = false;    // Target is there already
     bool Identical = false; // ... with the same bytes
 };
 
@@ -86,8 +86,7 @@ MoveOutcome InstallPackage(AppState& state, Host& host, GameKind game, const Pac
     std::string error;
     const auto staging = platform::MakeTempFolder(*episodeFolder, ".gobshelf-install-", &error);
     if (!staging) {
-        host.ShowMessage("\"" + entry.EpisodeName + "\" was not installed: " + error + ".",
-                         kTitle);
+        host.ShowMessage("\"" + entry.EpisodeName + "\" was not installed: " + error + ".", kTitle);
         return MoveOutcome::Failed;
     }
     struct RemoveStaging {
@@ -96,8 +95,8 @@ MoveOutcome InstallPackage(AppState& state, Host& host, GameKind game, const Pac
         ~RemoveStaging() { (void)platform::RemoveTree(Folder); }
     } removeStaging{*staging};
 
-    const int code = RunArchiver(state, host, UnpackArguments(archive),
-                                 *staging + platform::Separator());
+    const int code =
+        RunArchiver(state, host, UnpackArguments(archive), *staging + platform::Separator());
     std::vector<StagedFile> files;
     for (const platform::FolderEntry& e : platform::ListFolder(*staging)) {
         if (e.IsFolder) continue; // the archiver drops folder names; nothing to place
@@ -114,12 +113,12 @@ MoveOutcome InstallPackage(AppState& state, Host& host, GameKind game, const Pac
         files.push_back(std::move(file));
     }
     if (code != 0 || files.empty()) {
-        host.ShowMessage("\"" + entry.EpisodeName + "\" was not installed: its archive " +
-                             archive + " could not be unpacked" +
-                             (code < 0   ? " (the archiver could not be run)."
-                              : code > 0 ? " (the archiver ended with code " +
-                                               std::to_string(code) + ")."
-                                         : " (it holds no files)."),
+        host.ShowMessage("\"" + entry.EpisodeName + "\" was not installed: its archive " + archive +
+                             " could not be unpacked" +
+                             (code < 0 ? " (the archiver could not be run)."
+                              : code > 0
+                                  ? " (the archiver ended with code " + std::to_string(code) + ")."
+                                  : " (it holds no files)."),
                          kTitle);
         return MoveOutcome::Failed;
     }
@@ -129,8 +128,7 @@ MoveOutcome InstallPackage(AppState& state, Host& host, GameKind game, const Pac
         if (!file.Exists || file.Identical) continue;
         if (platform::FolderExists(file.Target)) {
             host.ShowMessage("\"" + entry.EpisodeName + "\" was not installed: the folder " +
-                                 file.Target + " stands where its file " + file.Name +
-                                 " would go.",
+                                 file.Target + " stands where its file " + file.Name + " would go.",
                              kTitle);
             return MoveOutcome::Failed;
         }
@@ -155,8 +153,7 @@ MoveOutcome PutBackPackage(AppState& state, Host& host, GameKind game,
                            const InstalledEpisode& installed) {
     const std::string name(text::TrimBlanks(installed.FileName));
     if (!IsPlainFileName(name)) {
-        host.ShowMessage("\"" + name + "\" is not a plain file name, so it was not moved.",
-                         kTitle);
+        host.ShowMessage("\"" + name + "\" is not a plain file name, so it was not moved.", kTitle);
         return MoveOutcome::Failed;
     }
     const auto episodeFolder = EpisodeFolderOf(state, game);
@@ -289,7 +286,8 @@ MoveResult RemoveLevel(AppState& state, Host& host, std::string_view key,
 
 std::string FreeNameIn(const std::string& folder, std::string_view name) {
     const std::size_t dot = name.rfind('.');
-    const std::string_view stem = dot == std::string_view::npos || dot == 0 ? name : name.substr(0, dot);
+    const std::string_view stem =
+        dot == std::string_view::npos || dot == 0 ? name : name.substr(0, dot);
     const std::string_view extension = stem.size() == name.size() ? "" : name.substr(stem.size());
     for (int n = 1; n <= 1000; ++n) {
         std::string candidate(name);

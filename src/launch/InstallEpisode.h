@@ -37,7 +37,8 @@ struct MoveResult {
 // ones; true lets it replace them.
 using ReplaceQuestion = std::function<bool(const std::vector<std::string>& names)>;
 // The question put to the player, for those names.
-std::string ReplaceQuestionText(std::string_view episodeName, const std::vector<std::string>& names);
+std::string ReplaceQuestionText(std::string_view episodeName,
+                                const std::vector<std::string>& names);
 
 // The game's Episode folder (whatever its letter case); nothing when the executable or the
 // folder is missing.

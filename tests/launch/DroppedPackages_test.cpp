@@ -51,9 +51,9 @@ TEST_F(DropTest, FilesAndFoldersAreCopiedInAndFiledAway) {
     EXPECT_EQ(rebuilds, 1);
     EXPECT_EQ(host.Shows, 1);
     EXPECT_EQ(host.Hides, 1);
-    EXPECT_EQ(state.Catalogue[0], (std::vector<PackageEntry>{{"1.Escape.rar", "Escape", 1},
-                                                              {"Mods\\mymod.gob.rar", "mymod.gob",
-                                                               128}}));
+    EXPECT_EQ(state.Catalogue[0],
+              (std::vector<PackageEntry>{{"1.Escape.rar", "Escape", 1},
+                                         {"Mods\\mymod.gob.rar", "mymod.gob", 128}}));
     EXPECT_EQ(state.Catalogue[1].size(), 2u);
     EXPECT_TRUE(fs::exists(single));
     EXPECT_TRUE(fs::exists(root.Join("downloads/pack/arena.goo")));

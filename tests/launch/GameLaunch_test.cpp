@@ -23,7 +23,7 @@ using support::ReadGameRecord;
 using support::ScopedPath;
 using support::TempDir;
 
-const std::vector<std::string> kPlainArguments = {"-debug", "con",     "-verbose",
+const std::vector<std::string> kPlainArguments = {"-debug", "con",      "-verbose",
                                                   "2",      "-devmode", "-windowgui"};
 
 TEST(GameLaunch, CommandLinesAsWindowsGetsThem) {
@@ -33,8 +33,8 @@ TEST(GameLaunch, CommandLinesAsWindowsGetsThem) {
     game.Executable = "C:\\Games\\Star Wars JK\\JK.EXE";
 
     game.Arguments = GameArguments(std::nullopt);
-    EXPECT_EQ(game.CommandLine(),
-              Q + "C:\\Games\\Star Wars JK\\JK.EXE" + Q + " -debug con -verbose 2 -devmode -windowgui");
+    EXPECT_EQ(game.CommandLine(), Q + "C:\\Games\\Star Wars JK\\JK.EXE" + Q +
+                                      " -debug con -verbose 2 -devmode -windowgui");
 
     game.Arguments = GameArguments("C:\\PROGRA~1\\GOBSHE~1\\mod");
     EXPECT_EQ(game.CommandLine(), Q + "C:\\Games\\Star Wars JK\\JK.EXE" + Q +
@@ -75,11 +75,11 @@ TEST(GameLaunch, OnlyAModOfTheSameGameIsUsed) {
         std::optional<std::string> parent;
         std::optional<int> row;
     } cases[] = {
-        {GameKind::JK, "JK", std::nullopt, std::nullopt},         // the root
-        {GameKind::JK, "JKSP", "JK", std::nullopt},               // a category
-        {GameKind::JK, "J3", "JKSP", std::nullopt},               // a single-player item
-        {GameKind::JK, "M2", "MOTSMOD", std::nullopt},            // a mod of the other game
-        {GameKind::JK, "J10", "JKMOD", 10},                       // J10 is row 10
+        {GameKind::JK, "JK", std::nullopt, std::nullopt}, // the root
+        {GameKind::JK, "JKSP", "JK", std::nullopt},       // a category
+        {GameKind::JK, "J3", "JKSP", std::nullopt},       // a single-player item
+        {GameKind::JK, "M2", "MOTSMOD", std::nullopt},    // a mod of the other game
+        {GameKind::JK, "J10", "JKMOD", 10},               // J10 is row 10
         {GameKind::MotS, "M0", "MOTSMOD", 0},
     };
     for (const Case& c : cases)
@@ -106,11 +106,10 @@ protected:
         root.WriteFile("src/mymod.gob", "GOB ");
         fs::create_directories(root.Join("levels/JK/Mods"));
         (void)WriteArchiver(state);
-        const int code = RunArchiver(
-            state, quiet,
-            {"a", root.Join("levels/JK/Mods/mymod.gob.rar"), "cog/a.cog", "mat/deeper/b.mat",
-             "mymod.gob"},
-            root.Join("src"));
+        const int code = RunArchiver(state, quiet,
+                                     {"a", root.Join("levels/JK/Mods/mymod.gob.rar"), "cog/a.cog",
+                                      "mat/deeper/b.mat", "mymod.gob"},
+                                     root.Join("src"));
         RemoveArchiver(state);
         ASSERT_EQ(code, 0);
         state.Catalogue[0] = {{"1.Escape.rar", "Escape", 1},

@@ -167,11 +167,10 @@ TEST_F(InstallTest, FailedExtractionIsToldAndChangesNothing) {
 
 TEST_F(InstallTest, ArchiveEntryNamesStayInsideTheEpisodeFolder) {
     const std::string outside = root.Join("outside.gob");
-    root.WriteFile("levels/JK/2.Evil.rar",
-                   CraftedArchive({{"../../outside.gob", "1"},
-                                   {"sub/../../../x.gob", "2"},
-                                   {outside, "3"},
-                                   {"jkl/deep/level.jkl", "4"}}));
+    root.WriteFile("levels/JK/2.Evil.rar", CraftedArchive({{"../../outside.gob", "1"},
+                                                           {"sub/../../../x.gob", "2"},
+                                                           {outside, "3"},
+                                                           {"jkl/deep/level.jkl", "4"}}));
     std::string listing = std::string(kListingHeader) + "\r\n";
     AppendCatalogueLine(listing, GameKind::JK, {"1.Escape.rar", "Escape", 1});
     AppendCatalogueLine(listing, GameKind::JK, {"2.Evil.rar", "Evil", 2});
@@ -197,7 +196,7 @@ TEST_F(InstallTest, UninstallKeepsEveryFileAlreadyInTheLevelsFolder) {
     EXPECT_EQ(RemoveLevel(state, host, "J0", {}).Outcome, MoveOutcome::Done);
     // Both were filed: neither copy took the other's place.
     EXPECT_EQ(state.Catalogue[0], (std::vector<PackageEntry>{{"1.Escape.rar", "Escape", 1},
-                                                              {"1.Other.rar", "Other", 1}}));
+                                                             {"1.Other.rar", "Other", 1}}));
     EXPECT_TRUE(Names(Episode()).empty());
 }
 
