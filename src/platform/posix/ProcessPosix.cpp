@@ -8,6 +8,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
+#ifdef __linux__
+#include <sys/syscall.h>
+#endif
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
@@ -210,6 +213,12 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOpti
         return result;
     }
     result.Started = true;
+    // Readable once the child has ended, so a wait wakes at once rather than at the next tick
+    // (an archiver run would otherwise cost up to a tick more). Without it the wait polls.
+    Fd ended;
+#if defined(__linux__) && defined(SYS_pidfd_open)
+    ended = Fd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+#endif
 
     output.Into = &result.Output;
     errors.Into = &result.Errors;
@@ -244,16 +253,19 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOpti
             const pid_t r = ::waitpid(pid, &status, WNOHANG);
             if (r == pid) break;
             if (r < 0 && errno != EINTR) return result;
-            ::poll(nullptr, 0, std::max(msToTick(), 1));
+            pollfd endedFd{ended.Get(), POLLIN, 0};
+            ::poll(&endedFd, ended.Get() >= 0 ? 1 : 0, std::max(msToTick(), 1));
             tick();
             continue;
         }
         std::vector<pollfd> fds;
         for (Capture* c : open)
             fds.push_back({c->From.Get(), POLLIN, 0});
+        // Last, so fds[i] still matches open[i] below.
+        if (ended.Get() >= 0) fds.push_back({ended.Get(), POLLIN, 0});
         const int timeout = options.WhileWaiting ? msToTick() : kExitCheckMs;
         if (::poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR) return result;
-        for (std::size_t i = 0; i < fds.size(); ++i) {
+        for (std::size_t i = 0; i < open.size(); ++i) {
             if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) continue;
             if (!Drain(*open[i], limit, buf.data(), buf.size())) open[i]->From.Reset();
         }
