@@ -45,7 +45,9 @@ std::vector<std::string> DroppedPackageFiles(const std::vector<std::string>& pat
         else if (IsContainerName(NameOf(path)) && platform::FileExists(path))
             found.push_back(path);
     }
-    const std::string levels = platform::AbsolutePath(levelsFolder);
+    std::string levels = platform::AbsolutePath(levelsFolder);
+    while (levels.size() > 1 && levels.back() == platform::Separator())
+        levels.pop_back();
     std::erase_if(found, [&](const std::string& file) {
         return platform::FolderOf(platform::AbsolutePath(file)) == levels;
     });

@@ -44,8 +44,11 @@ TEST_F(DropTest, FilesAndFoldersAreCopiedInAndFiledAway) {
     // A file of the same name already waits in the levels folder: both are kept.
     root.WriteFile("levels/arena.goo", Package("Other Arena", "2"));
 
+    // Dropping what already lies in the levels folder copies nothing: the pass files it.
+    state.LevelsFolder = root.Join("levels") + "/";
     const DropResult result = FileDroppedPackages(
-        state, host, {single, root.Join("downloads/pack")}, [this] { ++rebuilds; });
+        state, host, {single, root.Join("downloads/pack"), root.Join("levels/arena.goo")},
+        [this] { ++rebuilds; });
     EXPECT_EQ(result.Copied, 3);
     EXPECT_TRUE(result.Problems.empty());
     EXPECT_EQ(rebuilds, 1);
