@@ -36,6 +36,9 @@ extern const CliCommand kClassifyCommand;
 extern const CliCommand kRefreshCommand;
 extern const CliCommand kListCommand;
 extern const CliCommand kDetailsCommand;
+extern const CliCommand kInstallCommand;
+extern const CliCommand kUninstallCommand;
+extern const CliCommand kLaunchCommand;
 
 // The whole program behind main, with the streams passed in.
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

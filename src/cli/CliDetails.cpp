@@ -19,36 +19,16 @@ namespace {
 
 constexpr std::string_view kTryHelp = "; try \"gobshelf-cli details --help\".";
 
-// The operands GAME and FILENAME apart from the options and their values.
-void SplitOperands(const std::vector<std::string>& args, std::vector<std::string>& options,
-                   std::vector<std::string>& operands) {
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "--levels" || a == "--jk" || a == "--mots") {
-            options.push_back(a);
-            if (i + 1 < args.size()) options.push_back(args[++i]);
-        } else if (a.size() > 1 && a[0] == '-') {
-            options.push_back(a); // reported as unknown
-        } else {
-            operands.push_back(a);
-        }
-    }
-}
-
 std::string OfferField(const ThingLimitOffer& offer) {
     return offer.Enabled ? std::to_string(offer.Limit) : "-";
 }
 
 int RunDetails(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    std::vector<std::string> optionArgs, operands;
-    SplitOperands(args, optionArgs, operands);
-    const auto options = ParseCatalogueOptions("details", optionArgs, true, err, false);
-    if (!options) return kExitError;
-    if (operands.size() != 2) {
-        ReportError(err, "details: give the game (JK or MotS) and the package's file name" +
-                             std::string(kTryHelp));
-        return kExitError;
-    }
+    const auto parsed = ParseCommandArguments(
+        "details", args, {.Switches = {}, .ValueOptions = {}, .Operands = 2}, err);
+    if (!parsed) return kExitError;
+    const CatalogueOptions* options = &parsed->Paths;
+    const std::vector<std::string>& operands = parsed->Operands;
     GameKind game;
     if (text::IEquals(operands[0], "JK"))
         game = GameKind::JK;

@@ -1,6 +1,7 @@
 #include "text/Text.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <numeric>
 
@@ -96,6 +97,12 @@ std::int32_t IntegerValue(std::string_view s) {
     }
     if (negative) return static_cast<std::int32_t>(-value);
     return static_cast<std::int32_t>(std::min<std::int64_t>(value, limit - 1));
+}
+
+std::string PercentPicture(double fraction) {
+    const double percent = std::min(fraction * 100.0, 1e12);
+    if (!(percent > 0)) return "0%"; // also not-a-number
+    return std::to_string(std::llround(percent)) + "%";
 }
 
 bool MatchesPattern(std::string_view name, std::string_view pattern) {

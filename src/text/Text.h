@@ -36,6 +36,10 @@ std::int32_t DigitsValue(std::string_view s);
 // are held at its ends.
 std::int32_t IntegerValue(std::string_view s);
 
+// A fraction as the picture "###%" shows it: the whole percentage, rounded to the nearest,
+// followed by a percent sign ("25%"); 0 shows as "0%". Not-a-number shows as "0%".
+std::string PercentPicture(double fraction);
+
 // Case-insensitive wildcard match of a file name against a pattern with '*' and '?'.
 bool MatchesPattern(std::string_view name, std::string_view pattern);
 

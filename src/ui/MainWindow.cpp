@@ -5,14 +5,23 @@
 #include "catalogue/CataloguePass.h"
 #include "catalogue/GameIndexes.h"
 #include "core/BusyGuard.h"
+#include "launch/DroppedPackages.h"
+#include "launch/GameLaunch.h"
+#include "launch/InstallEpisode.h"
 #include "launch/PackageTree.h"
 #include "platform/Platform.h"
 #include "text/Text.h"
 #include "ui/QtPathDialogs.h"
 #include "ui_frm1.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMessageBox>
+#include <QMimeData>
 #include <QTimer>
+#include <QUrl>
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 
@@ -166,6 +175,14 @@ MainWindow::MainWindow(AppState& state, Host& host, QWidget* parent)
     connect(ui_->EpisodeList, &QTreeWidget::itemClicked, this, &MainWindow::EpisodeList_Click);
     connect(fonttimer_, &QTimer::timeout, this, &MainWindow::fonttimer_Timer);
     connect(ui_->PackageFilter, &QLineEdit::textChanged, this, &MainWindow::PackageFilter_Change);
+    connect(ui_->ExtractLevel, &QPushButton::clicked, this, &MainWindow::ExtractLevel_Click);
+    connect(ui_->RemoveLevel, &QPushButton::clicked, this, &MainWindow::RemoveLevel_Click);
+    connect(ui_->LaunchJK, &QPushButton::clicked, this, &MainWindow::LaunchJK_Click);
+    connect(ui_->LaunchMotS, &QPushButton::clicked, this, &MainWindow::LaunchMotS_Click);
+    connect(ui_->PackageList, &QTreeWidget::itemDoubleClicked, this,
+            &MainWindow::PackageList_DoubleClick);
+    // A double-click on an installed episode is left to the tree (it opens nothing).
+    setAcceptDrops(true);
 }
 
 MainWindow::~MainWindow() = default;
@@ -183,6 +200,17 @@ void MainWindow::SetLevelDetailsTip() {
 
 void MainWindow::SetPathDialogs(PathDialogs* dialogs) {
     dialogs_ = dialogs ? dialogs : ownDialogs_.get();
+}
+
+void MainWindow::SetQuestion(Question question) {
+    question_ = std::move(question);
+}
+
+bool MainWindow::Ask(const std::string& text, const std::string& title) {
+    if (question_) return question_(text, title);
+    return QMessageBox::question(this, Shown(title), Shown(text),
+                                 QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No) == QMessageBox::Yes;
 }
 
 void MainWindow::RebuildTrees() {
@@ -340,6 +368,83 @@ void MainWindow::ApplyPackageFilter() {
     }
     // A package the filter hides cannot stay chosen: its category takes the selection.
     if (selected && selected->isHidden()) ui_->PackageList->setCurrentItem(selected->parent());
+}
+
+} // namespace gobshelf::ui
+
+namespace gobshelf::ui {
+
+void MainWindow::ExtractLevel_Click() {
+    const std::optional<SelectedNode> node = SelectedPackageNode();
+    if (!node) return;
+    std::string episodeName;
+    if (const auto item = DecodeItemKey(node->Key)) {
+        const auto& rows = state_.Catalogue[GameIndex(item->Game)];
+        if (item->Row >= 0 && static_cast<std::size_t>(item->Row) < rows.size())
+            episodeName = rows[static_cast<std::size_t>(item->Row)].EpisodeName;
+    }
+    ExtractLevel(
+        state_, host_, node->Key,
+        [&](const std::vector<std::string>& names) {
+            return Ask(ReplaceQuestionText(episodeName, names), "Gobshelf");
+        },
+        [this] { RebuildTrees(); });
+}
+
+void MainWindow::RemoveLevel_Click() {
+    const std::optional<SelectedNode> node = SelectedEpisodeNode();
+    if (!node) return;
+    RemoveLevel(state_, host_, node->Key, [this] { RebuildTrees(); });
+}
+
+void MainWindow::Launch(GameKind game) {
+    std::optional<int> modRow;
+    if (const std::optional<SelectedNode> node = SelectedPackageNode())
+        modRow = SelectedModRow(game, node->Key, node->ParentKey);
+    LaunchGame(state_, host_, game, modRow);
+}
+
+void MainWindow::LaunchJK_Click() {
+    Launch(GameKind::JK);
+}
+void MainWindow::LaunchMotS_Click() {
+    Launch(GameKind::MotS);
+}
+
+// A single or multiplayer package installs as with its button; anything else does what the
+// tree does with a double-click.
+void MainWindow::PackageList_DoubleClick(QTreeWidgetItem* item) {
+    if (!item || !item->parent()) return;
+    const std::string parent = KeyOf(item->parent());
+    for (GameKind game : kAllGames) {
+        if (parent == CategoryKey(game, LevelKind::SinglePlayer) ||
+            parent == CategoryKey(game, LevelKind::MultiPlayer)) {
+            if (SelectedItem(ui_->PackageList) != item) ui_->PackageList->setCurrentItem(item);
+            ExtractLevel_Click();
+            return;
+        }
+    }
+}
+
+void MainWindow::DropPackages(const std::vector<std::string>& paths) {
+    FileDroppedPackages(state_, host_, paths, [this] { RebuildTrees(); });
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (std::any_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); }))
+        event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    std::vector<std::string> paths;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile()) paths.push_back(url.toLocalFile().toLocal8Bit().toStdString());
+    if (paths.empty()) return;
+    event->acceptProposedAction();
+    // Filed after the drop has finished, so the program the files came from is not kept
+    // waiting while they are copied and filed.
+    QTimer::singleShot(0, this, [this, paths] { DropPackages(paths); });
 }
 
 } // namespace gobshelf::ui

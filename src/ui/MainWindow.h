@@ -10,10 +10,14 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
+class QDragEnterEvent;
+class QDropEvent;
 class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -55,6 +59,20 @@ public:
     // real ones. The window does not own them.
     void SetPathDialogs(PathDialogs* dialogs);
 
+    // A question with Yes and No; true for Yes. The window asks with a message box; a test
+    // answers instead.
+    using Question = std::function<bool(const std::string& text, const std::string& title)>;
+    // Replaces the message box; an empty function restores it.
+    void SetQuestion(Question question);
+
+    // Copies the dropped packages (GOB and GOO files, or folders holding them) into the levels
+    // folder and files them away as a refresh does. Paths are 8-bit.
+    void DropPackages(const std::vector<std::string>& paths);
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
 private slots:
     void PathJK_Change(const QString& text);
     void PathMotS_Change(const QString& text);
@@ -67,9 +85,16 @@ private slots:
     void EpisodeList_Click();
     void fonttimer_Timer();
     void PackageFilter_Change();
+    void ExtractLevel_Click();
+    void RemoveLevel_Click();
+    void LaunchJK_Click();
+    void LaunchMotS_Click();
+    void PackageList_DoubleClick(QTreeWidgetItem* item);
 
 private:
     void BrowseExecutable(GameKind game);
+    void Launch(GameKind game);
+    bool Ask(const std::string& text, const std::string& title);
     void ApplyControls(const MainWindowControls& next, bool all);
     // Hides the package items the filter field rules out; the categories always show.
     void ApplyPackageFilter();
@@ -82,6 +107,7 @@ private:
     QTimer* fonttimer_ = nullptr;
     std::unique_ptr<PathDialogs> ownDialogs_;
     PathDialogs* dialogs_ = nullptr;
+    Question question_;
 
     // The controls the layout places, in the order of MainControl, and their designed places.
     std::array<QWidget*, kMainControlCount> placed_{};

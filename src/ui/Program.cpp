@@ -17,13 +17,6 @@ namespace gobshelf::ui {
 
 namespace {
 
-constexpr char kProgramDescription[] =
-    "Files, installs and starts level packages for Jedi Knight and Mysteries of the Sith";
-// The display the windows are made for. A fixed text: the window system's plugin name
-// ("xcb", "wayland") changes between an X11 and a Wayland session of the same desktop, and
-// the settings file would then be looked for under another name.
-constexpr char kDisplayDescription[] = "Qt Widgets desktop";
-
 std::string Local8Bit(const QString& text) {
     return text.toLocal8Bit().toStdString();
 }
@@ -61,8 +54,8 @@ void RunMainLoop(AppState& state, MainWindow& frm1) {
 } // namespace
 
 IdentityTexts PlatformIdentityTexts() {
-    return {Local8Bit(QCoreApplication::applicationName()), kProgramDescription,
-            kDisplayDescription};
+    return {Local8Bit(QCoreApplication::applicationName()), kDesktopProgramDescription,
+            kDesktopDisplayDescription};
 }
 
 ScreenSize CurrentScreenSize() {

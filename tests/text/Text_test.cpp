@@ -44,6 +44,15 @@ TEST(Text, IntegerValueReadsTheLeadingNumber) {
         EXPECT_EQ(IntegerValue(input), value) << input;
 }
 
+TEST(Text, PercentPicture) {
+    EXPECT_EQ(PercentPicture(0.25), "25%");
+    EXPECT_EQ(PercentPicture(1.0), "100%");
+    EXPECT_EQ(PercentPicture(0.0), "0%");
+    EXPECT_EQ(PercentPicture(0.994), "99%");
+    EXPECT_EQ(PercentPicture(0.125), "13%"); // rounded to the nearest, half up
+    EXPECT_EQ(PercentPicture(1.0 / 3), "33%");
+}
+
 TEST(Text, Patterns) {
     struct Case {
         const char* name;
