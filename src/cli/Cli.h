@@ -39,6 +39,8 @@ extern const CliCommand kDetailsCommand;
 extern const CliCommand kInstallCommand;
 extern const CliCommand kUninstallCommand;
 extern const CliCommand kLaunchCommand;
+extern const CliCommand kPlayCommand;
+extern const CliCommand kPlayLevelCommand;
 
 // The whole program behind main, with the streams passed in.
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

@@ -11,6 +11,8 @@
 #include "launch/PackageTree.h"
 #include "platform/Platform.h"
 #include "text/Text.h"
+#include "ui/DetailsWindow.h"
+#include "ui/Program.h"
 #include "ui/QtPathDialogs.h"
 #include "ui_frm1.h"
 
@@ -181,7 +183,9 @@ MainWindow::MainWindow(AppState& state, Host& host, QWidget* parent)
     connect(ui_->LaunchMotS, &QPushButton::clicked, this, &MainWindow::LaunchMotS_Click);
     connect(ui_->PackageList, &QTreeWidget::itemDoubleClicked, this,
             &MainWindow::PackageList_DoubleClick);
-    // A double-click on an installed episode is left to the tree (it opens nothing).
+    connect(ui_->LevelDetails, &QPushButton::clicked, this, &MainWindow::LevelDetails_Click);
+    connect(ui_->EpisodeList, &QTreeWidget::itemDoubleClicked, this,
+            &MainWindow::EpisodeList_DoubleClick);
     setAcceptDrops(true);
 }
 
@@ -424,6 +428,41 @@ void MainWindow::PackageList_DoubleClick(QTreeWidgetItem* item) {
             return;
         }
     }
+}
+
+DetailsWindow* MainWindow::Details() const {
+    return details_.data();
+}
+
+// The main window steps aside (hidden and disabled) for the details window, which gives it back
+// when it closes.
+void MainWindow::LevelDetails_Click() {
+    if (details_ || state_.Busy) return;
+    const std::optional<SelectedNode> node = SelectedEpisodeNode();
+    if (!node) return;
+    UpdateMainWindowState(); // SelectedEpisodeRow follows the selection
+    const std::optional<DetailsTarget> target =
+        DetailsTargetOf(state_, *node, state_.SelectedEpisodeRow);
+    if (!target) return;
+    const std::optional<SelectedNode> package = SelectedPackageNode();
+
+    setEnabled(false);
+    hide();
+    auto* frm2 = new DetailsWindow(state_, host_, *this);
+    frm2->setAttribute(Qt::WA_DeleteOnClose);
+    details_ = frm2;
+    frm2->show();
+    if (state_.DetailsPlacement.IsComplete()) ApplyPlacement(*frm2, state_.DetailsPlacement);
+    if (!frm2->Open(*target, ModSelectedCaption(state_, target->Game, package),
+                    ModRowFor(target->Game, package)))
+        frm2->close();
+}
+
+// An installed episode opens its details window, as LevelDetails does.
+void MainWindow::EpisodeList_DoubleClick(QTreeWidgetItem* item) {
+    if (!item || !item->parent()) return;
+    if (SelectedItem(ui_->EpisodeList) != item) ui_->EpisodeList->setCurrentItem(item);
+    LevelDetails_Click();
 }
 
 void MainWindow::DropPackages(const std::vector<std::string>& paths) {

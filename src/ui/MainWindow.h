@@ -7,6 +7,7 @@
 #include "core/AppState.h"
 #include "core/Host.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <array>
@@ -31,6 +32,8 @@ class PathDialogs;
 }
 
 namespace gobshelf::ui {
+
+class DetailsWindow;
 
 class MainWindow : public QWidget {
     Q_OBJECT
@@ -69,6 +72,9 @@ public:
     // folder and files them away as a refresh does. Paths are 8-bit.
     void DropPackages(const std::vector<std::string>& paths);
 
+    // The details window while it is open (the main loop lays it out); null otherwise.
+    DetailsWindow* Details() const;
+
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -90,6 +96,8 @@ private slots:
     void LaunchJK_Click();
     void LaunchMotS_Click();
     void PackageList_DoubleClick(QTreeWidgetItem* item);
+    void LevelDetails_Click();
+    void EpisodeList_DoubleClick(QTreeWidgetItem* item);
 
 private:
     void BrowseExecutable(GameKind game);
@@ -117,6 +125,7 @@ private:
     // Each tree's nodes in the order they were added: node number n is entry n - 1.
     std::vector<QTreeWidgetItem*> packageNodes_;
     std::vector<QTreeWidgetItem*> episodeNodes_;
+    QPointer<DetailsWindow> details_;
 };
 
 } // namespace gobshelf::ui

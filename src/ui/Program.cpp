@@ -3,6 +3,7 @@
 #include "app/DebugMarker.h"
 #include "app/Lifecycle.h"
 #include "rar/EmbeddedArchiver.h"
+#include "ui/DetailsWindow.h"
 #include "ui/MainWindow.h"
 #include "ui/QtHost.h"
 
@@ -43,7 +44,7 @@ void RunMainLoop(AppState& state, MainWindow& frm1) {
             frm1.LayOutMainWindow();
             frm1.UpdateMainWindowState();
         }
-        // The details window's layout joins the pass here once that window exists.
+        if (DetailsWindow* frm2 = frm1.Details()) frm2->LayOutDetailsWindow();
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         // Without a running event loop, objects scheduled for deletion would pile up.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -32,6 +32,7 @@ std::string Script(const std::string& recordFile) {
            "        if [ -d \"$f\" ]; then printf 'moddir\\t%s\\n' \"${f##*/}\";\n"
            "        elif [ -e \"$f\" ]; then printf 'modfile\\t%s\\n' \"${f##*/}\"; fi\n"
            "      done\n"
+           "      [ -e \"$record.mod\" ] || cp -RL \"$p\" \"$record.mod\"\n"
            "      take=0\n"
            "    fi\n"
            "    [ \"$a\" = \"-path\" ] && take=1\n"
@@ -84,6 +85,10 @@ GameRecord ReadGameRecord(const std::string& recordFile) {
     std::sort(record.ModFiles.begin(), record.ModFiles.end());
     std::sort(record.ModFolders.begin(), record.ModFolders.end());
     return record;
+}
+
+std::string ModFolderCopy(const std::string& recordFile) {
+    return recordFile + ".mod";
 }
 
 int CountGameStarts(const std::string& recordFile) {

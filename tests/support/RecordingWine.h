@@ -1,6 +1,7 @@
 // A stand-in for wine (or a native game) in tests: a small shell script that records how it was
 // started: its working folder, its arguments and, for the value after "-path" (in its Z: form or
-// as a plain path), the entries of that folder as they are while the "game" runs.
+// as a plain path), the entries of that folder as they are while the "game" runs, and on its
+// first start a copy of that whole folder.
 #pragma once
 
 #include <cstdlib>
@@ -24,6 +25,8 @@ std::string WriteRecordingProgram(const std::string& folder, const std::string& 
 
 // The record of the first start, or Ran false when there was none.
 GameRecord ReadGameRecord(const std::string& recordFile);
+// Where the first start copied the -path folder to (it exists only after such a start).
+std::string ModFolderCopy(const std::string& recordFile);
 // How many times the recorder was started.
 int CountGameStarts(const std::string& recordFile);
 

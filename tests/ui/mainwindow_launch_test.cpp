@@ -9,6 +9,7 @@
 #include "support/RecordingHost.h"
 #include "support/RecordingWine.h"
 #include "support/TempDir.h"
+#include "ui/DetailsWindow.h"
 #include "ui/MainWindow.h"
 #include "ui/Program.h"
 
@@ -225,10 +226,16 @@ void MainWindowLaunchTest::doubleClicksInstallOnlyPackages() {
     QTreeWidgetItem* installed = ItemWithKey(episodes, "J0", "JK");
     QVERIFY(installed);
 
-    // An installed episode opens nothing yet.
-    const int shows = f.host.Shows;
+    // An installed episode opens its details window; the main window steps aside until the
+    // details window closes.
     DoubleClickItem(episodes, installed);
-    QCOMPARE(f.host.Shows, shows);
+    QVERIFY(w.Details());
+    QVERIFY(!w.isVisible());
+    QVERIFY(fs::exists(ModFolderPath(f.state) + "/escape.gob"));
+    w.Details()->close();
+    QVERIFY(w.isVisible());
+    QVERIFY(w.isEnabled());
+    QVERIFY(!fs::exists(ModFolderPath(f.state)));
     QVERIFY(fs::exists(f.Episode("escape.gob")));
 }
 
