@@ -430,14 +430,15 @@ void MainWindow::PackageList_DoubleClick(QTreeWidgetItem* item) {
     }
 }
 
+// A closed window waits for its deletion until events run again; it no longer counts.
 DetailsWindow* MainWindow::Details() const {
-    return details_.data();
+    return details_ && details_->isVisible() ? details_.data() : nullptr;
 }
 
 // The main window steps aside (hidden and disabled) for the details window, which gives it back
 // when it closes.
 void MainWindow::LevelDetails_Click() {
-    if (details_ || state_.Busy) return;
+    if (Details() || state_.Busy) return;
     const std::optional<SelectedNode> node = SelectedEpisodeNode();
     if (!node) return;
     UpdateMainWindowState(); // SelectedEpisodeRow follows the selection

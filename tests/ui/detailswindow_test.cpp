@@ -125,6 +125,7 @@ class DetailsWindowTest : public QObject {
 private slots:
     void openChooseScrollPlayAndClose();
     void aCopyThatFailsClosesTheWindow();
+    void aStoredPlacementIsAppliedOnlyWhenComplete();
 };
 
 void DetailsWindowTest::openChooseScrollPlayAndClose() {
@@ -241,6 +242,25 @@ void DetailsWindowTest::aCopyThatFailsClosesTheWindow() {
     QVERIFY(w.isEnabled());
     QVERIFY(f.state.EpisodeLevelTable.empty());
     QCOMPARE(support::ReadFileBytes(f.dir.Join("data/mod")), std::string("in the way"));
+}
+
+void DetailsWindowTest::aStoredPlacementIsAppliedOnlyWhenComplete() {
+    Fixture f;
+    ui::MainWindow w(f.state, f.host);
+    f.state.DetailsPlacement = {30, 40, 500, 420};
+    ui::DetailsWindow* d = OpenDetails(w, f);
+    QVERIFY(d);
+    QCOMPARE(ui::OuterPlacement(*d), (Placement{30, 40, 500, 420}));
+    QVERIFY(d->close());
+
+    // Left partly off the screen's left edge: nothing of it is applied.
+    f.state.DetailsPlacement = {-5, 40, 500, 420};
+    d = OpenDetails(w, f);
+    QVERIFY(d);
+    QCOMPARE(d->size(), QSize(640, 480));
+    d->LayOutDetailsWindow();
+    QCOMPARE(f.state.DetailsPlacement, ui::OuterPlacement(*d)); // its actual place, stored
+    QVERIFY(d->close());
 }
 
 QTEST_MAIN(DetailsWindowTest)
