@@ -220,6 +220,16 @@ void DetailsWindowTest::openChooseScrollPlayAndClose() {
     QVERIFY(d->isEnabled());
     QVERIFY(f.host.Messages.empty());
 
+    // A double-click on a level with player starts plays it too; on one without, nothing.
+    const QPoint second = levels->visualItemRect(levels->item(1)).center();
+    QTest::mouseClick(levels->viewport(), Qt::LeftButton, {}, second);
+    QTest::mouseDClick(levels->viewport(), Qt::LeftButton, {}, second);
+    QCOMPARE(support::CountGameStarts(f.record), 1);
+    const QPoint first = levels->visualItemRect(levels->item(0)).center();
+    QTest::mouseClick(levels->viewport(), Qt::LeftButton, {}, first);
+    QTest::mouseDClick(levels->viewport(), Qt::LeftButton, {}, first);
+    QCOMPARE(support::CountGameStarts(f.record), 2);
+
     QVERIFY(d->close());
     QVERIFY(!w.Details() || !w.Details()->isVisible());
     QVERIFY(w.isVisible());
