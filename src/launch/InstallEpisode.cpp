@@ -4,6 +4,7 @@
 #include "catalogue/Episode.h"
 #include "catalogue/GameIndexes.h"
 #include "catalogue/LevelsFolder.h"
+#include "catalogue/Temporaries.h"
 #include "core/BusyGuard.h"
 #include "launch/CopyReporters.h"
 #include "launch/GameLaunch.h"
@@ -84,7 +85,7 @@ MoveOutcome InstallPackage(AppState& state, Host& host, GameKind game, const Pac
     const std::string archive = ArchivePath(state.LevelsFolder, game, name);
 
     std::string error;
-    const auto staging = platform::MakeTempFolder(*episodeFolder, ".gobshelf-install-", &error);
+    const auto staging = platform::MakeTempFolder(*episodeFolder, kInstallStagingPrefix, &error);
     if (!staging) {
         host.ShowMessage("\"" + entry.EpisodeName + "\" was not installed: " + error + ".", kTitle);
         return MoveOutcome::Failed;

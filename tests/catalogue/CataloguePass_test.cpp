@@ -476,6 +476,10 @@ TEST_F(CataloguePassTest, StaleTemporariesAreRemovedAndNeverRestored) {
     root.WriteFile("levels/readme.txt.Q1w2E3", "half a readme");
     root.WriteFile("levels/.gobshelf-restore-0123abcd/p.gob", older);
     root.WriteFile("data/rar.Ab12Cd", "half an archiver");
+    // An install killed while it unpacked into the game's Episode folder.
+    state.JKExePath = root.WriteFile("jk/JK.EXE", "MZ");
+    root.WriteFile("jk/Episode/.gobshelf-install-Ab12Cd/p.gob", older);
+    root.WriteFile("jk/Episode/.gobshelf-install-Ab12/mine.gob", "mine");
     // Names of the player's that only look alike.
     const char* kept[] = {"JK/.rar-abc",      "JK/.rar-abcdefg", "JK/sub/.rar-Ab12Cd",
                           ".listing.old",     "rar-Ab12Cd",      ".gobshelf-restore-0123ABCD/x",
@@ -497,6 +501,8 @@ TEST_F(CataloguePassTest, StaleTemporariesAreRemovedAndNeverRestored) {
           ".listing.aB3dE5", "readme.txt.Q1w2E3", ".gobshelf-restore-0123abcd", "p.gob"})
         EXPECT_FALSE(Exists(gone)) << gone;
     EXPECT_FALSE(std::filesystem::exists(root.Join("data/rar.Ab12Cd")));
+    EXPECT_FALSE(std::filesystem::exists(root.Join("jk/Episode/.gobshelf-install-Ab12Cd")));
+    EXPECT_EQ(ReadFileBytes(root.Join("jk/Episode/.gobshelf-install-Ab12/mine.gob")), "mine");
     for (const char* name : kept)
         EXPECT_EQ(ReadFileBytes(Levels(name)), "mine") << name;
     EXPECT_EQ(Listing(), Header + "1.P.rar" + S + "P" + S + "JK1\r\n");
