@@ -85,6 +85,12 @@ OpenResult OpenEpisodeDetails(AppState& state, Host& host, const DetailsTarget& 
     state.ProgressBase = 0;
     host.ShowLoading(0);
     const std::string modFolder = ModFolderPath(state);
+    // Whatever an earlier run left behind would be played with this episode.
+    if (!platform::RemoveTree(modFolder)) {
+        host.HideLoading();
+        return {false, "Gobshelf could not empty the mod folder " + modFolder +
+                           ", so the details of " + target.PackageFileName + " cannot be shown."};
+    }
     (void)platform::MakeFolder(modFolder); // a failure shows as the copy's own below
     const std::string copy = ModPath(state, target.PackageFileName);
     std::string why;

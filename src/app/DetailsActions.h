@@ -45,8 +45,8 @@ struct OpenResult {
     bool Opened = false;
     std::string Problem; // in the player's words, when not opened
 };
-// Makes ModFolder, copies the installed package into it with CopyOverReporter on the first
-// quarter of the loading window's bar, and scans the copy into the details part of state.
+// Empties and makes ModFolder, copies the installed package into it with CopyOverReporter on the
+// first quarter of the loading window's bar, and scans the copy into the details part of state.
 // Nothing is scanned when the copy is not complete: Problem then says why.
 OpenResult OpenEpisodeDetails(AppState& state, Host& host, const DetailsTarget& target);
 

@@ -43,8 +43,11 @@ TEST(DetailsActions, OpeningCopiesThePackageIntoTheModFolderAndScansTheCopy) {
     EXPECT_FALSE(DetailsTargetOf(f.state, SelectedNode{"JK", std::nullopt}, 0));
     EXPECT_FALSE(DetailsTargetOf(f.state, GameKind::JK, 1));
 
+    // What an earlier run left in the mod folder is not mixed into this episode.
+    f.dir.WriteFile("data/mod/stale.gob", "left by a crash");
     const OpenResult opened = OpenEpisodeDetails(f.state, f.host, *target);
     ASSERT_TRUE(opened.Opened) << opened.Problem;
+    EXPECT_FALSE(fs::exists(ModFolderPath(f.state) + "/stale.gob"));
     EXPECT_EQ(support::ReadFileBytes(ModFolderPath(f.state) + "/tour.gob"),
               support::ReadFileBytes(target->InstalledPath()));
     EXPECT_EQ(f.state.EpisodeNameCaption, "Episode Name: Tour");

@@ -238,12 +238,12 @@ void DetailsWindowTest::openChooseScrollPlayAndClose() {
     QVERIFY(fs::exists(f.dir.Join("games/jk/Episode/tour.gob")));
 }
 
-// The package cannot be copied into the mod folder (a file stands where the folder goes): the
+// The package cannot be copied into the mod folder (it vanished after the lists were made): the
 // player is told, nothing is scanned, and the main window comes back.
 void DetailsWindowTest::aCopyThatFailsClosesTheWindow() {
     Fixture f;
-    f.dir.WriteFile("data/mod", "in the way");
     ui::MainWindow w(f.state, f.host);
+    fs::remove(f.dir.Join("games/jk/Episode/tour.gob"));
     OpenDetails(w, f);
     QCOMPARE(f.host.Messages.size(), std::size_t{1});
     QVERIFY(f.host.Messages[0].Text.find("could not be copied") != std::string::npos);
@@ -251,7 +251,7 @@ void DetailsWindowTest::aCopyThatFailsClosesTheWindow() {
     QVERIFY(w.isVisible());
     QVERIFY(w.isEnabled());
     QVERIFY(f.state.EpisodeLevelTable.empty());
-    QCOMPARE(support::ReadFileBytes(f.dir.Join("data/mod")), std::string("in the way"));
+    QVERIFY(!fs::exists(f.dir.Join("data/mod/tour.gob")));
 }
 
 void DetailsWindowTest::aStoredPlacementIsAppliedOnlyWhenComplete() {
