@@ -126,6 +126,23 @@ std::string FormatSettings(const SettingsValues& values, ScreenSize screen) {
     return out;
 }
 
+std::optional<SettingsValues> ReadDesktopSettings(const std::string& programFolder,
+                                                  const std::string& userDataFolder) {
+    const std::string& folder =
+        platform::IsFolderWritable(programFolder) ? programFolder : userDataFolder;
+    if (folder.empty()) return std::nullopt;
+    const std::string identity = MakeIdentityText(
+        {kDesktopProgramName, kDesktopProgramDescription, kDesktopDisplayDescription});
+    const std::string path =
+        platform::JoinPath(folder, "config." + SettingsSuffix(IdentityChecksum(identity)));
+    if (!platform::FileExists(path)) return std::nullopt;
+    const std::optional<std::string> bytes = platform::ReadWholeFile(path);
+    if (!bytes) return std::nullopt;
+    SettingsValues values;
+    ParseSettings(*bytes, ScreenSize{}, values);
+    return values;
+}
+
 void ReadSettings(AppState& state, ScreenSize screen) {
     const std::optional<std::string> bytes = platform::ReadWholeFile(SettingsFilePath(state));
     if (!bytes) return;

@@ -8,6 +8,7 @@
 #include "core/AppState.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,17 @@ struct IdentityTexts {
     std::string T2;
     std::string T3;
 };
+
+// What the desktop program names its settings file with: its application name, its
+// description and a fixed description of its display. gobshelf-cli finds the same file with
+// them.
+inline constexpr char kDesktopProgramName[] = "Gobshelf";
+inline constexpr char kDesktopProgramDescription[] =
+    "Files, installs and starts level packages for Jedi Knight and Mysteries of the Sith";
+// A fixed text: the window system's plugin name ("xcb", "wayland") changes between an X11 and
+// a Wayland session of the same desktop, and the settings file would then be looked for under
+// another name.
+inline constexpr char kDesktopDisplayDescription[] = "Qt Widgets desktop";
 
 // T1, then T2 and T3 with leading and trailing blanks removed.
 std::string MakeIdentityText(const IdentityTexts& texts);
@@ -62,6 +74,13 @@ struct SettingsValues {
 void ParseSettings(std::string_view bytes, ScreenSize screen, SettingsValues& values);
 // The bytes of a settings file holding these values.
 std::string FormatSettings(const SettingsValues& values, ScreenSize screen);
+
+// The three paths of the desktop program's settings file, for a program lying in
+// programFolder: the file is where the desktop program would keep it there (the program folder
+// when it can be written, else userDataFolder) under the name kDesktopProgramName and its
+// descriptions give. Nothing when there is no such file or it cannot be read.
+std::optional<SettingsValues> ReadDesktopSettings(const std::string& programFolder,
+                                                  const std::string& userDataFolder);
 
 // Reads the settings file into the state; an unreadable file changes nothing.
 void ReadSettings(AppState& state, ScreenSize screen);

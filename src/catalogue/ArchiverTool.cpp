@@ -65,13 +65,15 @@ std::vector<std::string> UnpackArguments(const std::string& archivePath) {
     return {"-o+", "e", archivePath};
 }
 
-std::string RenderCommandLine(const std::string& program,
-                              const std::vector<std::string>& arguments) {
+std::string RenderCommandLine(const std::string& program, const std::vector<std::string>& arguments,
+                              ArgumentQuoting quoting) {
     std::string line = platform::QuoteArgument(program, true);
     bool commandSeen = false;
     for (const std::string& argument : arguments) {
         line += ' ';
-        if (!commandSeen && argument.starts_with("-")) {
+        if (quoting == ArgumentQuoting::None) {
+            line += argument;
+        } else if (!commandSeen && argument.starts_with("-")) {
             line += argument; // a switch
         } else if (!commandSeen) {
             line += argument; // the command letter

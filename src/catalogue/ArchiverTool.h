@@ -33,9 +33,19 @@ std::vector<std::string> PackArguments(const std::string& archivePath,
                                        const std::string& containerPath);
 std::vector<std::string> UnpackArguments(const std::string& archivePath);
 
+// How RenderCommandLine writes the arguments after the program.
+enum class ArgumentQuoting {
+    // The archiver's lines: switches and the command letter bare, every path after the
+    // command letter in double quotes.
+    PathsAfterCommand,
+    // The games' lines: every argument bare. Only for arguments without blanks or quotes,
+    // which the caller makes sure of.
+    None,
+};
+
 // The Windows command line for a program and its arguments, as CreateProcess takes it: the
-// program and every path in double quotes, the switches and the command letter bare.
-std::string RenderCommandLine(const std::string& program,
-                              const std::vector<std::string>& arguments);
+// program in double quotes, the arguments as quoting says.
+std::string RenderCommandLine(const std::string& program, const std::vector<std::string>& arguments,
+                              ArgumentQuoting quoting = ArgumentQuoting::PathsAfterCommand);
 
 } // namespace gobshelf

@@ -219,6 +219,14 @@ std::optional<std::string> GobReader::ReadLineAt(std::int64_t position) {
     return line;
 }
 
+std::string GobReader::ReadBytes(std::int64_t position, std::size_t size) {
+    if (position < 0 || position >= fileLength_) return {};
+    std::string bytes(std::min<std::size_t>(size, static_cast<std::size_t>(fileLength_ - position)),
+                      '\0');
+    bytes.resize(ReadAt(position, bytes.data(), bytes.size()));
+    return bytes;
+}
+
 std::optional<std::string> GobReader::ReadFirstLine(const GobEntry& entry) {
     return ReadLineAt(entry.Offset);
 }

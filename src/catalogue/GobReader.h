@@ -65,6 +65,10 @@ public:
     std::vector<std::string> ReadLines(const GobEntry& entry);
     std::vector<std::string> ReadLines(std::int32_t offset, std::int32_t length);
 
+    // Up to size bytes from position on, fewer where the file ends first; the position moves
+    // past them. Nothing for a position outside the file.
+    std::string ReadBytes(std::int64_t position, std::size_t size);
+
     std::int64_t Position() const { return position_; }
     std::int64_t FileLength() const { return fileLength_; }
     void Close();

@@ -1,6 +1,7 @@
 #include "catalogue/Temporaries.h"
 
 #include "catalogue/ArchiverTool.h"
+#include "catalogue/GameIndexes.h"
 #include "catalogue/LevelsFolder.h"
 #include "platform/FsPath.h"
 #include "platform/Platform.h"
@@ -50,6 +51,10 @@ bool IsRestoreFolderName(std::string_view name) {
     return HasForm(name, kRestoreFolderPrefix, 8, IsHexDigit);
 }
 
+bool IsInstallStagingName(std::string_view name) {
+    return HasForm(name, kInstallStagingPrefix, 6, IsAsciiAlnum);
+}
+
 std::string MakeRestoreFolder(const std::string& levelsFolder) {
     static constexpr char kHex[] = "0123456789abcdef";
     std::random_device random;
@@ -79,6 +84,14 @@ void RemoveStaleTemporaries(const AppState& state) {
              {gameFolder, platform::JoinPath(gameFolder, kModsFolderName)})
             for (const platform::FolderEntry& e : platform::ListFolder(folder))
                 if (IsArchiverTemporaryName(e.Name)) RemoveEntry(folder, e);
+    }
+
+    for (const std::string* exe : {&state.JKExePath, &state.MotSExePath}) {
+        if (exe->empty() || !platform::FileExists(*exe)) continue;
+        const auto episode = platform::FindChildNoCase(GameFolderOf(*exe), "Episode");
+        if (!episode) continue;
+        for (const platform::FolderEntry& e : platform::ListFolder(*episode))
+            if (e.IsFolder && IsInstallStagingName(e.Name)) RemoveEntry(*episode, e);
     }
 
     // WriteArchiver's own temporary, left when a run was killed while writing the archiver.

@@ -18,13 +18,20 @@ bool IsArchiverTemporaryName(std::string_view name);
 // The folder the restore unpacks an archive into: inside the levels folder (so its files can be
 // renamed into place), named ".gobshelf-restore-" and eight hexadecimal digits.
 bool IsRestoreFolderName(std::string_view name);
+// The folder an install unpacks an archive into before it moves the files into the game's
+// Episode folder: inside that folder, named kInstallStagingPrefix and the six letters or digits
+// a temporary folder gets. It only ever holds copies of files the archive keeps.
+inline constexpr std::string_view kInstallStagingPrefix = ".gobshelf-install-";
+bool IsInstallStagingName(std::string_view name);
+
 // Makes a new, empty restore folder in the levels folder; empty when that failed.
 std::string MakeRestoreFolder(const std::string& levelsFolder);
 
 // Removes what killed runs left behind, each by its exact name pattern and nothing else:
 // archiver temporaries in the levels folder and in its four archive folders, restore folders
-// and the temporary files of .listing and readme.txt in the levels folder, and unfinished
-// copies of the archiver beside the place it is written to. None of them is the only copy of
+// and the temporary files of .listing and readme.txt in the levels folder, install staging
+// folders in the games' Episode folders, and unfinished copies of the archiver beside the place
+// it is written to. None of them is the only copy of
 // anything: a dropped container is deleted only once its archive is complete and renamed, and
 // an unpacked archive stays where it is. Should another run be working on the same levels
 // folder at the same time, its archiver fails to rename its file and nothing is deleted for it.

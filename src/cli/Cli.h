@@ -35,6 +35,12 @@ extern const CliCommand kGobCommand;
 extern const CliCommand kClassifyCommand;
 extern const CliCommand kRefreshCommand;
 extern const CliCommand kListCommand;
+extern const CliCommand kDetailsCommand;
+extern const CliCommand kInstallCommand;
+extern const CliCommand kUninstallCommand;
+extern const CliCommand kLaunchCommand;
+extern const CliCommand kPlayCommand;
+extern const CliCommand kPlayLevelCommand;
 
 // The whole program behind main, with the streams passed in.
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

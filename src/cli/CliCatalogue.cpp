@@ -1,46 +1,109 @@
 #include "cli/CliCatalogue.h"
 
+#include "app/Settings.h"
 #include "catalogue/Episode.h"
 #include "cli/Cli.h"
 #include "cli/CliOutput.h"
 #include "platform/Platform.h"
 
+#include <algorithm>
+
 namespace gobshelf::cli {
 
-std::optional<CatalogueOptions> ParseCatalogueOptions(std::string_view command,
+namespace {
+
+std::string TryHelp(std::string_view command) {
+    return "; try \"gobshelf-cli " + std::string(command) + " --help\".";
+}
+
+bool Listed(const std::vector<std::string_view>& names, std::string_view name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// Paths not given on the command line, from the desktop program's settings file.
+void FillFromSettings(CatalogueOptions& paths) {
+    if (!paths.Levels.empty() && !paths.JKExe.empty() && !paths.MotSExe.empty()) return;
+    const std::optional<SettingsValues> settings =
+        ReadDesktopSettings(platform::ProgramFolder(), platform::UserDataFolder());
+    if (!settings) return;
+    if (paths.Levels.empty()) paths.Levels = settings->LevelsFolder;
+    if (paths.JKExe.empty()) paths.JKExe = settings->JKExePath;
+    if (paths.MotSExe.empty()) paths.MotSExe = settings->MotSExePath;
+}
+
+} // namespace
+
+bool CommandArguments::Has(std::string_view name) const {
+    return std::find(Switches.begin(), Switches.end(), name) != Switches.end();
+}
+
+std::optional<std::string> CommandArguments::Value(std::string_view name) const {
+    for (const auto& [option, value] : Values)
+        if (option == name) return value;
+    return std::nullopt;
+}
+
+std::optional<CommandArguments> ParseCommandArguments(std::string_view command,
                                                       const std::vector<std::string>& args,
-                                                      bool withGames, std::ostream& err) {
-    const std::string tryHelp = "; try \"gobshelf-cli " + std::string(command) + " --help\".";
-    CatalogueOptions options;
-    bool levelsGiven = false;
+                                                      const CommandSyntax& syntax,
+                                                      std::ostream& err) {
+    const std::string tryHelp = TryHelp(command);
+    CommandArguments parsed;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         std::string* target = nullptr;
         if (a == "--levels")
-            target = &options.Levels;
-        else if (withGames && a == "--jk")
-            target = &options.JKExe;
-        else if (withGames && a == "--mots")
-            target = &options.MotSExe;
-        if (!target) {
-            ReportError(err, std::string(command) +
-                                 (a.starts_with("-") ? ": unknown option \"" : ": unexpected \"") +
-                                 a + "\"" + tryHelp);
+            target = &parsed.Paths.Levels;
+        else if (a == "--jk")
+            target = &parsed.Paths.JKExe;
+        else if (a == "--mots")
+            target = &parsed.Paths.MotSExe;
+        if (target || Listed(syntax.ValueOptions, a)) {
+            if (i + 1 >= args.size() || args[i + 1].empty()) {
+                ReportError(err, std::string(command) + ": " + a +
+                                     (target ? " needs a path" : " needs a value") + tryHelp);
+                return std::nullopt;
+            }
+            if (target)
+                *target = args[++i];
+            else
+                parsed.Values.emplace_back(a, args[++i]);
+        } else if (Listed(syntax.Switches, a)) {
+            parsed.Switches.push_back(a);
+        } else if (a.size() > 1 && a.starts_with("-")) {
+            ReportError(err, std::string(command) + ": unknown option \"" + a + "\"" + tryHelp);
+            return std::nullopt;
+        } else if (parsed.Operands.size() < syntax.Operands) {
+            parsed.Operands.push_back(a);
+        } else {
+            ReportError(err, std::string(command) + ": unexpected \"" + a + "\"" + tryHelp);
             return std::nullopt;
         }
-        if (i + 1 >= args.size() || args[i + 1].empty()) {
-            ReportError(err, std::string(command) + ": " + a + " needs a path" + tryHelp);
-            return std::nullopt;
-        }
-        *target = args[++i];
-        if (target == &options.Levels) levelsGiven = true;
     }
-    if (!levelsGiven) {
-        ReportError(err,
-                    std::string(command) + ": give the levels folder with --levels DIR" + tryHelp);
+    if (parsed.Operands.size() < syntax.Operands) {
+        ReportError(err, std::string(command) + ": too few arguments" + tryHelp);
         return std::nullopt;
     }
-    return options;
+    FillFromSettings(parsed.Paths);
+    return parsed;
+}
+
+std::optional<CatalogueOptions> ParseCatalogueOptions(std::string_view command,
+                                                      const std::vector<std::string>& args,
+                                                      std::ostream& err) {
+    auto parsed = ParseCommandArguments(command, args, {}, err);
+    if (!parsed) return std::nullopt;
+    if (parsed->Paths.Levels.empty()) {
+        ReportNoLevelsFolder(err, command);
+        return std::nullopt;
+    }
+    return std::move(parsed->Paths);
+}
+
+void ReportNoLevelsFolder(std::ostream& err, std::string_view command) {
+    ReportError(err, std::string(command) +
+                         ": give the levels folder with --levels DIR (or choose it in Gobshelf)" +
+                         TryHelp(command));
 }
 
 std::string LevelsFolderProblem(const std::string& levels) {

@@ -9,7 +9,7 @@ namespace gobshelf::cli {
 namespace {
 
 int RunList(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    const auto options = ParseCatalogueOptions("list", args, false, err);
+    const auto options = ParseCatalogueOptions("list", args, err);
     if (!options) return kExitError;
     if (const std::string problem = LevelsFolderProblem(options->Levels); !problem.empty()) {
         ReportError(err, "list: " + problem + ".");
@@ -43,7 +43,7 @@ int RunList(const std::vector<std::string>& args, std::ostream& out, std::ostrea
 const CliCommand kListCommand{
     "list",
     "print the catalogue as .listing holds it, changing nothing",
-    "Usage: gobshelf-cli list --levels DIR\n"
+    "Usage: gobshelf-cli list [--levels DIR] [--jk EXE] [--mots EXE]\n"
     "\n"
     "Prints the packages the catalogue file DIR/.listing records, one line per entry in the\n"
     "file's order, Jedi Knight's first:\n"
@@ -54,6 +54,8 @@ const CliCommand kListCommand{
     "Control characters in names and titles are shown as \\xHH (ESC as \\x1b, a line feed as\n"
     "\\x0a, a tab as \\x09), and a backslash followed by x and two hex digits as \\x5c, so each\n"
     "entry keeps to one line; every other byte is printed as stored.\n"
+    "A path not given is taken from the settings the desktop program keeps; EXE are accepted\n"
+    "as by every command and not needed here.\n"
     "\n"
     "Exit status: 0, or 2 when DIR is not an existing folder or .listing cannot be read (or\n"
     "is a pipe or a device, which is never read).\n",

@@ -9,8 +9,9 @@ namespace gobshelf::cli {
 namespace {
 
 // Add a command here and in Cli.h; the help and the dispatch follow from this table.
-const std::array<const CliCommand*, 4> kCommands = {&kGobCommand, &kClassifyCommand,
-                                                    &kRefreshCommand, &kListCommand};
+const std::array<const CliCommand*, 10> kCommands = {
+    &kGobCommand,       &kClassifyCommand, &kRefreshCommand, &kListCommand, &kInstallCommand,
+    &kUninstallCommand, &kLaunchCommand,   &kDetailsCommand, &kPlayCommand, &kPlayLevelCommand};
 
 const CliCommand* FindCommand(std::string_view name) {
     for (const CliCommand* c : kCommands)
@@ -26,8 +27,10 @@ void ProgramHelp(std::ostream& out) {
     out << "Usage: gobshelf-cli COMMAND [ARGUMENTS...]\n"
            "       gobshelf-cli COMMAND --help\n"
            "\n"
-           "Looks inside Jedi Knight (.GOB) and Mysteries of the Sith (.GOO) packages the way\n"
-           "Gobshelf does.\n"
+           "Looks inside, files, installs and starts Jedi Knight (.GOB) and Mysteries of the Sith\n"
+           "(.GOO) packages the way Gobshelf does. --levels DIR, --jk EXE and --mots EXE not "
+           "given\n"
+           "to a command are taken from the settings the desktop program keeps.\n"
            "\n"
            "Commands:\n";
     for (const CliCommand* c : kCommands) {

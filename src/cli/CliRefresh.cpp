@@ -1,105 +1,15 @@
-#include "app/ProgressLine.h"
 #include "catalogue/CataloguePass.h"
 #include "cli/Cli.h"
 #include "cli/CliCatalogue.h"
-#include "cli/TerminalHost.h"
+#include "cli/CliSession.h"
 #include "core/AppState.h"
-#include "platform/Platform.h"
-#include "rar/EmbeddedArchiver.h"
-
-#include <algorithm>
-#include <optional>
 
 namespace gobshelf::cli {
 
 namespace {
 
-constexpr std::string_view kScratchPrefix = "gobshelf-cli-";
-
-// The process id in a scratch folder's name: "gobshelf-cli-", the id, "-", digits.
-std::optional<int> ScratchOwner(std::string_view name) {
-    // kScratchPrefix, the owner's process id, a dash and the six letters or digits that
-    // MakeTempFolder adds.
-    if (!name.starts_with(kScratchPrefix)) return std::nullopt;
-    name.remove_prefix(kScratchPrefix.size());
-    const std::size_t dash = name.find('-');
-    if (dash == 0 || dash == std::string_view::npos || dash > 9 || name.size() != dash + 7)
-        return std::nullopt;
-    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
-    const auto alnum = [&](char c) {
-        return digit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-    };
-    const std::string_view id = name.substr(0, dash), unique = name.substr(dash + 1);
-    if (!std::all_of(id.begin(), id.end(), digit) ||
-        !std::all_of(unique.begin(), unique.end(), alnum))
-        return std::nullopt;
-    return std::stoi(std::string(id));
-}
-
-// A fresh folder for the archiver's file, removed again on the way out: the program's own
-// folder may not be writable. Its name holds the process id, so the folder of a run that was
-// killed is known by its owner being gone, and removed by the next refresh.
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        const std::string base = platform::TempFolder();
-        for (const platform::FolderEntry& e : platform::ListFolder(base)) {
-            const auto owner = e.IsFolder ? ScratchOwner(e.Name) : std::nullopt;
-            // Best effort: a folder that stays is tried again by the next refresh.
-            if (owner && !platform::ProcessIsRunning(*owner))
-                (void)platform::RemoveTree(platform::JoinPath(base, e.Name));
-        }
-        const std::string prefix =
-            std::string(kScratchPrefix) + std::to_string(platform::CurrentProcessId()) + "-";
-        path_ = platform::MakeTempFolder({}, prefix).value_or("");
-    }
-    ~ScratchFolder() {
-        // Best effort: a leftover folder in the temporary folder harms nothing.
-        if (!path_.empty()) (void)platform::RemoveTree(path_);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    const std::string& Path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
-// Progress on the terminal line; messages kept until the progress line is gone, then printed
-// one line each, so a list of left files reads as a list.
-class RefreshHost : public Host {
-public:
-    void ShowLoading(double start) override { terminal_.ShowLoading(start); }
-    void PaintProgress(double fraction, int red, int green, int blue,
-                       const std::string& caption) override {
-        terminal_.PaintProgress(fraction, red, green, blue, caption);
-    }
-    void HideLoading() override { terminal_.HideLoading(); }
-    void ProcessPendingEvents() override { terminal_.ProcessPendingEvents(); }
-    void ShowMessage(const std::string& text, const std::string& title) override {
-        messages_.push_back(title + ": " + text);
-    }
-
-    void PrintMessages(std::ostream& err) const {
-        for (const std::string& message : messages_) {
-            std::size_t pos = 0;
-            while (pos < message.size()) {
-                const std::size_t lf = message.find('\n', pos);
-                const std::size_t end = lf == std::string::npos ? message.size() : lf;
-                WriteBytes(err, TerminalLineText(std::string_view(message).substr(pos, end - pos)) +
-                                    "\n");
-                pos = end + 1;
-            }
-        }
-    }
-
-private:
-    TerminalHost terminal_;
-    std::vector<std::string> messages_;
-};
-
 int RunRefresh(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    const auto options = ParseCatalogueOptions("refresh", args, true, err);
+    const auto options = ParseCatalogueOptions("refresh", args, err);
     if (!options) return kExitError;
     const std::string levelsProblem = LevelsFolderProblem(options->Levels);
     const bool levelsExist = levelsProblem.empty();
@@ -111,15 +21,9 @@ int RunRefresh(const std::vector<std::string>& args, std::ostream& out, std::ost
         ReportError(err, "refresh: could not make a temporary folder for the archiver.");
         return kExitError;
     }
-    AppState state;
-    state.LevelsFolder = options->Levels;
-    state.JKExePath = options->JKExe;
-    state.MotSExePath = options->MotSExe;
-    state.DataFolder = scratch.Path();
-    state.ArchiverImage = EmbeddedArchiver();
-    state.ProgressBase = 0.0;
+    AppState state = MakeCliState(*options, scratch.Path());
 
-    RefreshHost host;
+    CliHost host;
     host.ShowLoading(0.0);
     const CataloguePassReport report = RunCataloguePass(state, host);
     host.HideLoading();
@@ -137,14 +41,15 @@ int RunRefresh(const std::vector<std::string>& args, std::ostream& out, std::ost
 const CliCommand kRefreshCommand{
     "refresh",
     "file dropped packages away and bring .listing up to date",
-    "Usage: gobshelf-cli refresh --levels DIR [--jk EXE] [--mots EXE]\n"
+    "Usage: gobshelf-cli refresh [--levels DIR] [--jk EXE] [--mots EXE]\n"
     "\n"
     "Runs the whole catalogue pass on the levels folder DIR, as the desktop program does at\n"
     "its start: GOB and GOO files dropped into DIR are packed into archives under DIR/JK,\n"
     "DIR/JK/Mods, DIR/MotS or DIR/MotS/Mods and deleted once their archive holds them;\n"
     "DIR/.listing is merged, sorted and rewritten; archives it does not name are unpacked and\n"
     "filed again. EXE are the games' executables (JK.EXE, JKM.EXE), whose Episode folders are\n"
-    "read for the installed episodes.\n"
+    "read for the installed episodes. A path not given is taken from the settings the\n"
+    "desktop program keeps.\n"
     "\n"
     "Then prints the catalogue, one line per entry in list order, Jedi Knight's first:\n"
     "  GAME<TAB>KIND<TAB>ARCHIVENAME<TAB>EPISODENAME<TAB>LEVELTYPE\n"

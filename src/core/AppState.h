@@ -59,6 +59,31 @@ struct CatalogueState {
     std::unordered_map<std::string, int> ResourceNameCounts;
 };
 
+// One level of the package shown in the details window.
+struct LevelRow {
+    std::string LevelFile;   // the level file's name (one plain name, no folder part)
+    std::string DisplayName; // what the level list shows
+    // Where the level file's data lies in the package; both 0 while the file was not found.
+    std::int32_t DataOffset = 0;
+    std::int32_t DataLength = 0;
+    bool operator==(const LevelRow&) const = default;
+};
+
+// The details window's part: what the last package scan found, kept until the next scan.
+struct DetailsState {
+    std::vector<LevelRow> EpisodeLevelTable; // its size is the level count
+    std::int32_t EpisodeType = 0;
+    // Where misc\cogstrings.uni lies in the package; both 0 when there is none.
+    std::int32_t CogStringsOffset = 0;
+    std::int32_t CogStringsLength = 0;
+    bool ResourceClash = false;
+    // The package's names that are also the games' own resources, once per occurrence in the
+    // resource index (repeats are removed where they are shown).
+    std::vector<std::string> ClashNames;
+    std::string EpisodeNameCaption; // "Episode Name: " and the name; empty without episode.jk
+    std::string GOBNameCaption;     // "File Name: ", the file name and the kind suffix
+};
+
 // The main window's part: the rows last selected in its trees and the nodes shown bold.
 struct SelectionState {
     int SelectedModRow = 0;
@@ -67,7 +92,7 @@ struct SelectionState {
     int BoldEpisodeNode = 0;
 };
 
-struct AppState : ShellState, CatalogueState, SelectionState {
+struct AppState : ShellState, CatalogueState, SelectionState, DetailsState {
     // Where the progress bar continues from; every long operation moves it on.
     double ProgressBase = 0.0;
 

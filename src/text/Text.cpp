@@ -1,6 +1,7 @@
 #include "text/Text.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <numeric>
 
@@ -79,6 +80,29 @@ std::int32_t DigitsValue(std::string_view s) {
         value = std::min<std::int64_t>(limit, value * 10 + (c - '0'));
     }
     return static_cast<std::int32_t>(value);
+}
+
+std::int32_t IntegerValue(std::string_view s) {
+    s = TrimBlanks(s);
+    bool negative = false;
+    if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
+        negative = s.front() == '-';
+        s.remove_prefix(1);
+    }
+    constexpr std::int64_t limit = std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
+    std::int64_t value = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') break;
+        value = std::min<std::int64_t>(limit, value * 10 + (c - '0'));
+    }
+    if (negative) return static_cast<std::int32_t>(-value);
+    return static_cast<std::int32_t>(std::min<std::int64_t>(value, limit - 1));
+}
+
+std::string PercentPicture(double fraction) {
+    const double percent = std::min(fraction * 100.0, 1e12);
+    if (!(percent > 0)) return "0%"; // also not-a-number
+    return std::to_string(std::llround(percent)) + "%";
 }
 
 bool MatchesPattern(std::string_view name, std::string_view pattern) {

@@ -5,14 +5,25 @@
 #include "catalogue/CataloguePass.h"
 #include "catalogue/GameIndexes.h"
 #include "core/BusyGuard.h"
+#include "launch/DroppedPackages.h"
+#include "launch/GameLaunch.h"
+#include "launch/InstallEpisode.h"
 #include "launch/PackageTree.h"
 #include "platform/Platform.h"
 #include "text/Text.h"
+#include "ui/DetailsWindow.h"
+#include "ui/Program.h"
 #include "ui/QtPathDialogs.h"
 #include "ui_frm1.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMessageBox>
+#include <QMimeData>
 #include <QTimer>
+#include <QUrl>
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 
@@ -166,6 +177,16 @@ MainWindow::MainWindow(AppState& state, Host& host, QWidget* parent)
     connect(ui_->EpisodeList, &QTreeWidget::itemClicked, this, &MainWindow::EpisodeList_Click);
     connect(fonttimer_, &QTimer::timeout, this, &MainWindow::fonttimer_Timer);
     connect(ui_->PackageFilter, &QLineEdit::textChanged, this, &MainWindow::PackageFilter_Change);
+    connect(ui_->ExtractLevel, &QPushButton::clicked, this, &MainWindow::ExtractLevel_Click);
+    connect(ui_->RemoveLevel, &QPushButton::clicked, this, &MainWindow::RemoveLevel_Click);
+    connect(ui_->LaunchJK, &QPushButton::clicked, this, &MainWindow::LaunchJK_Click);
+    connect(ui_->LaunchMotS, &QPushButton::clicked, this, &MainWindow::LaunchMotS_Click);
+    connect(ui_->PackageList, &QTreeWidget::itemDoubleClicked, this,
+            &MainWindow::PackageList_DoubleClick);
+    connect(ui_->LevelDetails, &QPushButton::clicked, this, &MainWindow::LevelDetails_Click);
+    connect(ui_->EpisodeList, &QTreeWidget::itemDoubleClicked, this,
+            &MainWindow::EpisodeList_DoubleClick);
+    setAcceptDrops(true);
 }
 
 MainWindow::~MainWindow() = default;
@@ -183,6 +204,17 @@ void MainWindow::SetLevelDetailsTip() {
 
 void MainWindow::SetPathDialogs(PathDialogs* dialogs) {
     dialogs_ = dialogs ? dialogs : ownDialogs_.get();
+}
+
+void MainWindow::SetQuestion(Question question) {
+    question_ = std::move(question);
+}
+
+bool MainWindow::Ask(const std::string& text, const std::string& title) {
+    if (question_) return question_(text, title);
+    return QMessageBox::question(this, Shown(title), Shown(text),
+                                 QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No) == QMessageBox::Yes;
 }
 
 void MainWindow::RebuildTrees() {
@@ -340,6 +372,119 @@ void MainWindow::ApplyPackageFilter() {
     }
     // A package the filter hides cannot stay chosen: its category takes the selection.
     if (selected && selected->isHidden()) ui_->PackageList->setCurrentItem(selected->parent());
+}
+
+} // namespace gobshelf::ui
+
+namespace gobshelf::ui {
+
+void MainWindow::ExtractLevel_Click() {
+    const std::optional<SelectedNode> node = SelectedPackageNode();
+    if (!node) return;
+    std::string episodeName;
+    if (const auto item = DecodeItemKey(node->Key)) {
+        const auto& rows = state_.Catalogue[GameIndex(item->Game)];
+        if (item->Row >= 0 && static_cast<std::size_t>(item->Row) < rows.size())
+            episodeName = rows[static_cast<std::size_t>(item->Row)].EpisodeName;
+    }
+    ExtractLevel(
+        state_, host_, node->Key,
+        [&](const std::vector<std::string>& names) {
+            return Ask(ReplaceQuestionText(episodeName, names), "Gobshelf");
+        },
+        [this] { RebuildTrees(); });
+}
+
+void MainWindow::RemoveLevel_Click() {
+    const std::optional<SelectedNode> node = SelectedEpisodeNode();
+    if (!node) return;
+    RemoveLevel(state_, host_, node->Key, [this] { RebuildTrees(); });
+}
+
+void MainWindow::Launch(GameKind game) {
+    std::optional<int> modRow;
+    if (const std::optional<SelectedNode> node = SelectedPackageNode())
+        modRow = SelectedModRow(game, node->Key, node->ParentKey);
+    LaunchGame(state_, host_, game, modRow);
+}
+
+void MainWindow::LaunchJK_Click() {
+    Launch(GameKind::JK);
+}
+void MainWindow::LaunchMotS_Click() {
+    Launch(GameKind::MotS);
+}
+
+// A single or multiplayer package installs as with its button; anything else does what the
+// tree does with a double-click.
+void MainWindow::PackageList_DoubleClick(QTreeWidgetItem* item) {
+    if (!item || !item->parent()) return;
+    const std::string parent = KeyOf(item->parent());
+    for (GameKind game : kAllGames) {
+        if (parent == CategoryKey(game, LevelKind::SinglePlayer) ||
+            parent == CategoryKey(game, LevelKind::MultiPlayer)) {
+            if (SelectedItem(ui_->PackageList) != item) ui_->PackageList->setCurrentItem(item);
+            ExtractLevel_Click();
+            return;
+        }
+    }
+}
+
+// A closed window waits for its deletion until events run again; it no longer counts.
+DetailsWindow* MainWindow::Details() const {
+    return details_ && details_->isVisible() ? details_.data() : nullptr;
+}
+
+// The main window steps aside (hidden and disabled) for the details window, which gives it back
+// when it closes.
+void MainWindow::LevelDetails_Click() {
+    if (Details() || state_.Busy) return;
+    const std::optional<SelectedNode> node = SelectedEpisodeNode();
+    if (!node) return;
+    UpdateMainWindowState(); // SelectedEpisodeRow follows the selection
+    const std::optional<DetailsTarget> target =
+        DetailsTargetOf(state_, *node, state_.SelectedEpisodeRow);
+    if (!target) return;
+    const std::optional<SelectedNode> package = SelectedPackageNode();
+
+    setEnabled(false);
+    hide();
+    auto* frm2 = new DetailsWindow(state_, host_, *this);
+    frm2->setAttribute(Qt::WA_DeleteOnClose);
+    details_ = frm2;
+    frm2->show();
+    if (state_.DetailsPlacement.IsComplete()) ApplyPlacement(*frm2, state_.DetailsPlacement);
+    if (!frm2->Open(*target, ModSelectedCaption(state_, target->Game, package),
+                    ModRowFor(target->Game, package)))
+        frm2->close();
+}
+
+// An installed episode opens its details window, as LevelDetails does.
+void MainWindow::EpisodeList_DoubleClick(QTreeWidgetItem* item) {
+    if (!item || !item->parent()) return;
+    if (SelectedItem(ui_->EpisodeList) != item) ui_->EpisodeList->setCurrentItem(item);
+    LevelDetails_Click();
+}
+
+void MainWindow::DropPackages(const std::vector<std::string>& paths) {
+    FileDroppedPackages(state_, host_, paths, [this] { RebuildTrees(); });
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (std::any_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); }))
+        event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    std::vector<std::string> paths;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile()) paths.push_back(url.toLocalFile().toLocal8Bit().toStdString());
+    if (paths.empty()) return;
+    event->acceptProposedAction();
+    // Filed after the drop has finished, so the program the files came from is not kept
+    // waiting while they are copied and filed.
+    QTimer::singleShot(0, this, [this, paths] { DropPackages(paths); });
 }
 
 } // namespace gobshelf::ui

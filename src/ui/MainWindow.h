@@ -7,13 +7,18 @@
 #include "core/AppState.h"
 #include "core/Host.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
+class QDragEnterEvent;
+class QDropEvent;
 class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -27,6 +32,8 @@ class PathDialogs;
 }
 
 namespace gobshelf::ui {
+
+class DetailsWindow;
 
 class MainWindow : public QWidget {
     Q_OBJECT
@@ -55,6 +62,23 @@ public:
     // real ones. The window does not own them.
     void SetPathDialogs(PathDialogs* dialogs);
 
+    // A question with Yes and No; true for Yes. The window asks with a message box; a test
+    // answers instead.
+    using Question = std::function<bool(const std::string& text, const std::string& title)>;
+    // Replaces the message box; an empty function restores it.
+    void SetQuestion(Question question);
+
+    // Copies the dropped packages (GOB and GOO files, or folders holding them) into the levels
+    // folder and files them away as a refresh does. Paths are 8-bit.
+    void DropPackages(const std::vector<std::string>& paths);
+
+    // The details window while it is open (the main loop lays it out); null otherwise.
+    DetailsWindow* Details() const;
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
 private slots:
     void PathJK_Change(const QString& text);
     void PathMotS_Change(const QString& text);
@@ -67,9 +91,18 @@ private slots:
     void EpisodeList_Click();
     void fonttimer_Timer();
     void PackageFilter_Change();
+    void ExtractLevel_Click();
+    void RemoveLevel_Click();
+    void LaunchJK_Click();
+    void LaunchMotS_Click();
+    void PackageList_DoubleClick(QTreeWidgetItem* item);
+    void LevelDetails_Click();
+    void EpisodeList_DoubleClick(QTreeWidgetItem* item);
 
 private:
     void BrowseExecutable(GameKind game);
+    void Launch(GameKind game);
+    bool Ask(const std::string& text, const std::string& title);
     void ApplyControls(const MainWindowControls& next, bool all);
     // Hides the package items the filter field rules out; the categories always show.
     void ApplyPackageFilter();
@@ -82,6 +115,7 @@ private:
     QTimer* fonttimer_ = nullptr;
     std::unique_ptr<PathDialogs> ownDialogs_;
     PathDialogs* dialogs_ = nullptr;
+    Question question_;
 
     // The controls the layout places, in the order of MainControl, and their designed places.
     std::array<QWidget*, kMainControlCount> placed_{};
@@ -91,6 +125,7 @@ private:
     // Each tree's nodes in the order they were added: node number n is entry n - 1.
     std::vector<QTreeWidgetItem*> packageNodes_;
     std::vector<QTreeWidgetItem*> episodeNodes_;
+    QPointer<DetailsWindow> details_;
 };
 
 } // namespace gobshelf::ui

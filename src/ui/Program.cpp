@@ -3,6 +3,7 @@
 #include "app/DebugMarker.h"
 #include "app/Lifecycle.h"
 #include "rar/EmbeddedArchiver.h"
+#include "ui/DetailsWindow.h"
 #include "ui/MainWindow.h"
 #include "ui/QtHost.h"
 
@@ -16,13 +17,6 @@
 namespace gobshelf::ui {
 
 namespace {
-
-constexpr char kProgramDescription[] =
-    "Files, installs and starts level packages for Jedi Knight and Mysteries of the Sith";
-// The display the windows are made for. A fixed text: the window system's plugin name
-// ("xcb", "wayland") changes between an X11 and a Wayland session of the same desktop, and
-// the settings file would then be looked for under another name.
-constexpr char kDisplayDescription[] = "Qt Widgets desktop";
 
 std::string Local8Bit(const QString& text) {
     return text.toLocal8Bit().toStdString();
@@ -50,7 +44,7 @@ void RunMainLoop(AppState& state, MainWindow& frm1) {
             frm1.LayOutMainWindow();
             frm1.UpdateMainWindowState();
         }
-        // The details window's layout joins the pass here once that window exists.
+        if (DetailsWindow* frm2 = frm1.Details()) frm2->LayOutDetailsWindow();
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         // Without a running event loop, objects scheduled for deletion would pile up.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -61,8 +55,8 @@ void RunMainLoop(AppState& state, MainWindow& frm1) {
 } // namespace
 
 IdentityTexts PlatformIdentityTexts() {
-    return {Local8Bit(QCoreApplication::applicationName()), kProgramDescription,
-            kDisplayDescription};
+    return {Local8Bit(QCoreApplication::applicationName()), kDesktopProgramDescription,
+            kDesktopDisplayDescription};
 }
 
 ScreenSize CurrentScreenSize() {

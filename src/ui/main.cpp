@@ -1,3 +1,4 @@
+#include "app/Settings.h"
 #include "platform/Platform.h"
 #include "ui/Program.h"
 
@@ -29,7 +30,7 @@ void ReportUnexpected(const std::string& what) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("Gobshelf"));
+    QCoreApplication::setApplicationName(QString::fromLatin1(gobshelf::kDesktopProgramName));
     try {
         return gobshelf::ui::RunProgram(gobshelf::platform::ProgramFolder(),
                                         gobshelf::platform::UserDataFolder());

@@ -496,6 +496,10 @@ TEST_F(CataloguePassTest, StaleTemporariesAreRemovedAndNeverRestored) {
     root.WriteFile("levels/.gobshelf-restore-0123abcd/p.gob", older);
     const std::string archiverTemporary = "data/rar" + std::string(kProgramSuffix) + ".Ab12Cd";
     root.WriteFile(archiverTemporary, "half an archiver");
+    // An install killed while it unpacked into the game's Episode folder.
+    state.JKExePath = root.WriteFile("jk/JK.EXE", "MZ");
+    root.WriteFile("jk/Episode/.gobshelf-install-Ab12Cd/p.gob", older);
+    root.WriteFile("jk/Episode/.gobshelf-install-Ab12/mine.gob", "mine");
     // Names of the player's that only look alike.
     const std::vector<const char*> kept = {
         "JK/.rar-abc",
@@ -525,6 +529,8 @@ TEST_F(CataloguePassTest, StaleTemporariesAreRemovedAndNeverRestored) {
           ".listing.aB3dE5", "readme.txt.Q1w2E3", ".gobshelf-restore-0123abcd", "p.gob"})
         EXPECT_FALSE(Exists(gone)) << gone;
     EXPECT_FALSE(std::filesystem::exists(root.Join(archiverTemporary)));
+    EXPECT_FALSE(std::filesystem::exists(root.Join("jk/Episode/.gobshelf-install-Ab12Cd")));
+    EXPECT_EQ(ReadFileBytes(root.Join("jk/Episode/.gobshelf-install-Ab12/mine.gob")), "mine");
     for (const char* name : kept)
         EXPECT_EQ(ReadFileBytes(Levels(name)), "mine") << name;
     EXPECT_EQ(Listing(), Header + "1.P.rar" + S + "P" + S + "JK1\r\n");

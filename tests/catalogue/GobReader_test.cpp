@@ -300,6 +300,20 @@ TEST(GobReader, FirstLineAndPosition) {
     }
 }
 
+TEST(GobReader, ReadBytesStaysInsideTheFile) {
+    const std::string bytes = BuildGob({{"a", "abc"}, {"b", "de"}});
+    BothReaders both(bytes);
+    ASSERT_TRUE(both.fileOk && both.memoryOk);
+    for (GobReader* r : {&both.fromFile, &both.fromMemory}) {
+        const GobEntry a = r->Entries()[0];
+        EXPECT_EQ(r->ReadBytes(a.Offset, 2), "ab");
+        EXPECT_EQ(r->Position(), a.Offset + 2);
+        EXPECT_EQ(r->ReadBytes(a.Offset, 100), "abcde"); // as far as the file goes
+        EXPECT_EQ(r->ReadBytes(r->FileLength(), 1), "");
+        EXPECT_EQ(r->ReadBytes(-1, 1), "");
+    }
+}
+
 TEST(GobReader, CloseReleasesAndReadsNothingAfterwards) {
     TempDir dir;
     GobReader r;

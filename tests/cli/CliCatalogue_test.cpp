@@ -128,7 +128,7 @@ TEST(CliCatalogue, WrongArgumentsAndMissingFoldersAreErrors) {
         {"refresh", "--levels", dir.Path(), "--bogus", "x"},
         {"refresh", "--levels", dir.Path(), "stray"},
         {"list"},
-        {"list", "--levels", dir.Path(), "--jk", "JK.EXE"},
+        {"list", "--levels", dir.Path(), "--jk"},
         {"list", "--levels", missing},
         {"refresh", "--levels", missing},
     };

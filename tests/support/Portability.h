@@ -16,6 +16,12 @@ inline constexpr const char* kNoFork =
     "the kills need fork, process groups and SIGKILL, and a shell script as the archiver";
 inline constexpr const char* kNoUnar =
     "unar, lsar and bsdtar, the independent readers, are not available on Windows";
+inline constexpr const char* kNoRecordingGame =
+    "the game here is a shell script started through a recording \"wine\" on PATH, as "
+    "Gobshelf starts games on Linux; Windows starts the game itself";
+inline constexpr const char* kNoWineRunner =
+    "starting a game through Wine is what Gobshelf does on Linux; on Windows it starts the game "
+    "itself";
 inline constexpr const char* kNoColonInNames =
     "a colon cannot be part of a file name on Windows (it names a stream of the file)";
 

@@ -27,6 +27,32 @@ TEST(Text, TrimAndDigits) {
     EXPECT_EQ(DigitsValue("99999999999999"), 2147483647);
 }
 
+TEST(Text, IntegerValueReadsTheLeadingNumber) {
+    const std::pair<const char*, std::int32_t> cases[] = {
+        {"2", 2},
+        {"  640 x", 640},
+        {"-5", -5},
+        {"+7", 7},
+        {"\t2", 0},
+        {"12abc34", 12},
+        {"", 0},
+        {"- 3", 0},
+        {"2147483648", 2147483647},
+        {"-99999999999", -2147483647 - 1},
+    };
+    for (const auto& [input, value] : cases)
+        EXPECT_EQ(IntegerValue(input), value) << input;
+}
+
+TEST(Text, PercentPicture) {
+    EXPECT_EQ(PercentPicture(0.25), "25%");
+    EXPECT_EQ(PercentPicture(1.0), "100%");
+    EXPECT_EQ(PercentPicture(0.0), "0%");
+    EXPECT_EQ(PercentPicture(0.994), "99%");
+    EXPECT_EQ(PercentPicture(0.125), "13%"); // rounded to the nearest, half up
+    EXPECT_EQ(PercentPicture(1.0 / 3), "33%");
+}
+
 TEST(Text, Patterns) {
     struct Case {
         const char* name;

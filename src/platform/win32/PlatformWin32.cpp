@@ -195,8 +195,16 @@ std::string NativeRelative(std::string_view storedName) {
 }
 
 std::optional<std::string> FindChildNoCase(const std::string& folder, std::string_view name) {
-    const std::string exact = JoinPath(folder, name);
-    if (Look(Widen(exact))) return exact;
+    // The file system finds the name in any case; the answer spells it as the folder does.
+    if (!name.empty() && name.find_first_of("*?") == std::string_view::npos) {
+        WIN32_FIND_DATAW data;
+        HANDLE find = ::FindFirstFileExW(Widen(JoinPath(folder, name)).c_str(), FindExInfoBasic,
+                                         &data, FindExSearchNameMatch, nullptr, 0);
+        if (find != INVALID_HANDLE_VALUE) {
+            ::FindClose(find);
+            return JoinPath(folder, Narrow(data.cFileName));
+        }
+    }
     for (const FolderEntry& e : ListFolder(folder))
         if (text::IEquals(e.Name, name)) return JoinPath(folder, e.Name);
     return std::nullopt;

@@ -192,10 +192,7 @@ int ExitCodeOf(HANDLE process) {
 bool Create(const std::wstring& program, std::wstring& line, wchar_t* environment,
             const wchar_t* folder, STARTUPINFOW& startup, std::vector<HANDLE> inherited,
             PROCESS_INFORMATION& info) {
-    DWORD flags = CREATE_UNICODE_ENVIRONMENT;
-    // A console program started from a program without a console (the desktop program) would
-    // flash a console window of its own.
-    if (!::GetConsoleWindow()) flags |= CREATE_NO_WINDOW;
+    const DWORD flags = CREATE_UNICODE_ENVIRONMENT;
     std::sort(inherited.begin(), inherited.end());
     inherited.erase(std::unique(inherited.begin(), inherited.end()), inherited.end());
 
@@ -274,7 +271,12 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOpti
     };
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
+    // A console program started from a program without a console (the desktop program) gets
+    // a console of its own: hidden, so no window flashes up. (CREATE_NO_WINDOW would do the
+    // same on Windows, but under Wine the child's folder then stays in use a little past its
+    // end, and a folder it ran in could not be removed at once.)
+    startup.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_HIDE;
     startup.hStdInput = nothing.Get();
     startup.hStdOutput = childStream(options.Output, output, outputEnd, STD_OUTPUT_HANDLE);
     startup.hStdError = childStream(options.Errors, errors, errorsEnd, STD_ERROR_HANDLE);

@@ -1,0 +1,290 @@
+#include "ui/DetailsWindow.h"
+
+#include "details/EpisodeScan.h"
+#include "details/LevelCut.h"
+#include "details/LevelInspection.h"
+#include "launch/GameLaunch.h"
+#include "platform/Platform.h"
+#include "text/Text.h"
+#include "ui/Program.h"
+#include "ui_frm2.h"
+
+#include <QCloseEvent>
+#include <QFontDatabase>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <cmath>
+
+namespace gobshelf::ui {
+
+namespace {
+
+QString Shown(std::string_view s) {
+    return QString::fromStdString(text::ToDisplayUtf8(s));
+}
+
+QRect Pixels(const DetailsRect& r) {
+    const auto left = static_cast<int>(std::lround(r.Left));
+    const auto top = static_cast<int>(std::lround(r.Top));
+    const auto right = static_cast<int>(std::lround(r.Left + r.Width));
+    const auto bottom = static_cast<int>(std::lround(r.Top + r.Height));
+    return {left, top, std::max(0, right - left), std::max(0, bottom - top)};
+}
+
+// The face asked for where it is installed; otherwise the nearest the system has: a heavy
+// sans-serif face, narrowed for the headings' face, which is a condensed one.
+QFont TextFont(const LevelTextStyle& style, bool heading) {
+    QFont font(QString::fromUtf8(style.FontFace.data(), static_cast<int>(style.FontFace.size())));
+    font.setPointSize(style.Points);
+    if (!QFontDatabase::families().contains(font.family(), Qt::CaseInsensitive)) {
+        font.setStyleHint(QFont::SansSerif);
+        font.setFamilies({font.family(), QStringLiteral("DejaVu Sans"),
+                          QStringLiteral("Liberation Sans"), QStringLiteral("sans-serif")});
+        font.setWeight(heading ? QFont::Bold : QFont::Black);
+        if (heading) font.setStretch(QFont::Condensed);
+    }
+    return font;
+}
+
+void SetTextColour(QWidget* label, Rgb colour) {
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, QColor(colour.Red, colour.Green, colour.Blue));
+    label->setPalette(palette);
+}
+
+} // namespace
+
+DetailsWindow::DetailsWindow(AppState& state, Host& host, QWidget& mainWindow)
+    : QWidget(nullptr), state_(state), host_(host), mainWindow_(mainWindow),
+      ui_(std::make_unique<Ui::frm2>()) {
+    ui_->setupUi(this);
+    scroll_ = new QScrollBar(Qt::Vertical, ui_->CogstringsUNI);
+    scroll_->setObjectName(QStringLiteral("CogstringsUNIScroll"));
+    scroll_->setRange(0, 0);
+    scroll_->setSingleStep(1);
+    scroll_->setPageStep(3);
+
+    placed_ = {ui_->GOBNameLabel,    ui_->EpisodeNameLabel, ui_->EpisodeLevelsList,
+               ui_->LevelsInEpisode, ui_->ModMaybe,         ui_->chk1,
+               ui_->ModSelected,     ui_->CogstringsUNI,    ui_->lbl3,
+               ui_->NWalkplayers,    ui_->PlayAllMod,       ui_->PlayOneLevel};
+    for (std::size_t i = 0; i < kDetailsControlCount; ++i) {
+        const QRect g = placed_[i]->geometry();
+        designed_[i] = {static_cast<double>(g.x()), static_cast<double>(g.y()),
+                        static_cast<double>(g.width()), static_cast<double>(g.height())};
+    }
+
+    connect(ui_->EpisodeLevelsList, &QListWidget::currentRowChanged, this,
+            &DetailsWindow::EpisodeLevelsList_Click);
+    connect(ui_->EpisodeLevelsList, &QListWidget::itemDoubleClicked, this,
+            &DetailsWindow::EpisodeLevelsList_DoubleClick);
+    connect(scroll_, &QScrollBar::valueChanged, this, &DetailsWindow::CogstringsUNI_VScroll);
+    connect(scroll_, &QScrollBar::sliderMoved, this, &DetailsWindow::CogstringsUNI_VScroll);
+    connect(ui_->PlayAllMod, &QPushButton::clicked, this, &DetailsWindow::PlayAllMod_Click);
+    connect(ui_->PlayOneLevel, &QPushButton::clicked, this, &DetailsWindow::PlayOneLevel_Click);
+}
+
+DetailsWindow::~DetailsWindow() = default;
+
+bool DetailsWindow::Open(const DetailsTarget& target, const std::optional<std::string>& modSelected,
+                         std::optional<int> modRow) {
+    target_ = target;
+    modRow_ = modRow;
+    if (modSelected) {
+        ui_->ModSelected->setText(Shown(*modSelected));
+        ui_->ModSelected->show();
+    }
+    ui_->GOBNameLabel->setText(QStringLiteral("File Name: ") + Shown(target.PackageFileName));
+    ui_->ModMaybe->addItem(QStringLiteral(" Possible Mod..."));
+    ui_->ModMaybe->setCurrentIndex(0);
+    ui_->ModMaybe->setToolTip(
+        QStringLiteral("Could be a Mod based on the following resource clashes"));
+
+    const OpenResult opened = OpenEpisodeDetails(state_, host_, target);
+    if (!opened.Opened) {
+        host_.ShowMessage(opened.Problem, "Gobshelf");
+        return false;
+    }
+    ui_->GOBNameLabel->setText(Shown(state_.GOBNameCaption));
+    ui_->EpisodeNameLabel->setText(Shown(state_.EpisodeNameCaption));
+    ui_->ModMaybe->setVisible(state_.ResourceClash);
+    for (const std::string& name : DistinctClashNames(state_.ClashNames))
+        ui_->ModMaybe->addItem(Shown(name));
+    ui_->LevelsInEpisode->setText(QStringLiteral("Levels in Episode: ") +
+                                  QString::number(state_.EpisodeLevelTable.size()));
+    ui_->EpisodeLevelsList->blockSignals(true);
+    for (const LevelRow& row : state_.EpisodeLevelTable)
+        ui_->EpisodeLevelsList->addItem(Shown(row.DisplayName));
+    ui_->EpisodeLevelsList->setCurrentRow(-1);
+    ui_->EpisodeLevelsList->blockSignals(false);
+    return true;
+}
+
+void DetailsWindow::LayOutDetailsWindow() {
+    state_.DetailsPlacement = OuterPlacement(*this);
+    const DetailsWindowRects rects = gobshelf::LayOutDetailsWindow(
+        state_.DetailsPlacement.Width, state_.DetailsPlacement.Height, designed_);
+    for (std::size_t i = 0; i < kDetailsControlCount; ++i) {
+        const QRect target = Pixels(rects[i]);
+        if (placed_[i]->geometry() != target) placed_[i]->setGeometry(target);
+    }
+    const QRect viewer = ui_->CogstringsUNI->contentsRect();
+    const QRect bar(viewer.right() - 15, viewer.top(), 16, viewer.height());
+    if (scroll_->geometry() != bar) scroll_->setGeometry(bar);
+    scroll_->raise();
+
+    const std::optional<LevelRow> level = SelectedLevel();
+    const PlayOneLevelState play = PlayOneLevelStateOf(ui_->NWalkplayers->text().toStdString(),
+                                                       level ? level->LevelFile : std::string());
+    const QString tip = Shown(play.ToolTip);
+    if (ui_->PlayOneLevel->toolTip() != tip) ui_->PlayOneLevel->setToolTip(tip);
+    if (ui_->PlayOneLevel->isEnabled() != play.Enabled) ui_->PlayOneLevel->setEnabled(play.Enabled);
+}
+
+std::optional<LevelRow> DetailsWindow::SelectedLevel() const {
+    const int row = ui_->EpisodeLevelsList->currentRow();
+    if (row < 0 || static_cast<std::size_t>(row) >= state_.EpisodeLevelTable.size())
+        return std::nullopt;
+    return state_.EpisodeLevelTable[static_cast<std::size_t>(row)];
+}
+
+// A click that leaves no level chosen changes nothing.
+void DetailsWindow::EpisodeLevelsList_Click() {
+    const std::optional<LevelRow> level = SelectedLevel();
+    if (!level || !target_) return;
+    for (QLabel* label : cogString_)
+        delete label;
+    cogString_.clear();
+    scroll_->blockSignals(true);
+    scroll_->setMaximum(0);
+    scroll_->setValue(0);
+    scroll_->blockSignals(false);
+
+    const std::optional<std::string> package = platform::ReadWholeFile(target_->InstalledPath());
+    if (!package) {
+        host_.ShowMessage("The installed episode " + target_->InstalledPath() +
+                              " could not be read, so the level cannot be shown.",
+                          "Gobshelf");
+        return;
+    }
+    const LevelInspection seen =
+        InspectLevel(*package, *level, state_.CogStringsOffset, state_.CogStringsLength,
+                     state_.EngineLimitFlags[GameIndex(target_->Game)]);
+
+    const int width = std::max(0, ui_->CogstringsUNI->width() - 32);
+    int y = 0;
+    for (const LevelText& t : seen.Texts) {
+        auto* label = new QLabel(ui_->CogstringsUNI);
+        label->setObjectName(QStringLiteral("CogString"));
+        label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        label->setWordWrap(true);
+        const LevelTextStyle style = StyleOfLevelText(t.Heading);
+        label->setFont(TextFont(style, t.Heading));
+        SetTextColour(label, style.Colour);
+        label->setText(Shown(t.Caption));
+        // The text's own height, but never less than the wrapped caption needs, so that a
+        // short caption in a large face is not cut off.
+        const int height = std::max(t.Height, label->heightForWidth(width));
+        label->setGeometry(8, y, width, height);
+        label->show();
+        y += height;
+        cogString_.push_back(label);
+    }
+    scroll_->setMaximum(std::max<int>(0, static_cast<int>(cogString_.size()) - 1));
+    scroll_->raise();
+
+    ui_->NWalkplayers->setText(Shown(WalkplayersCaption(seen.Counts.Walkplayers)));
+    SetTextColour(ui_->NWalkplayers, WalkplayersColour(seen.Counts.Walkplayers));
+    ui_->chk1->setEnabled(seen.Offer.Enabled);
+    ui_->chk1->setToolTip(Shown(seen.Offer.Tooltip));
+}
+
+void DetailsWindow::EpisodeLevelsList_DoubleClick() {
+    const std::optional<LevelRow> level = SelectedLevel();
+    if (!level) return;
+    if (PlayOneLevelStateOf(ui_->NWalkplayers->text().toStdString(), level->LevelFile).Enabled)
+        PlayOneLevel_Click();
+}
+
+void DetailsWindow::CogstringsUNI_VScroll() {
+    std::vector<std::int32_t> heights, tops;
+    for (const QLabel* label : cogString_) {
+        heights.push_back(label->height());
+        tops.push_back(label->y());
+    }
+    const std::vector<StackedLabel> stacked = StackLevelTexts(heights, tops, scroll_->value());
+    for (std::size_t k = 0; k < stacked.size(); ++k) {
+        QLabel* label = cogString_[k];
+        if (label->y() != stacked[k].Top) label->move(label->x(), stacked[k].Top);
+        label->setVisible(stacked[k].Visible);
+    }
+}
+
+void DetailsWindow::AfterPlay() {
+    setEnabled(true);
+    show();
+    raise();
+    activateWindow();
+}
+
+void DetailsWindow::PlayAllMod_Click() {
+    if (!target_) return;
+    setEnabled(false);
+    (void)PlayAllMod(state_, host_, *target_, modRow_);
+    AfterPlay();
+}
+
+void DetailsWindow::PlayOneLevel_Click() {
+    const std::optional<LevelRow> level = SelectedLevel();
+    if (!level || !target_) return;
+    OneLevelChoice choice;
+    choice.Row = *level;
+    choice.EpisodeName = std::string(EpisodeNameOfCaption(state_.EpisodeNameCaption));
+    choice.BoxEnabled = ui_->chk1->isEnabled();
+    choice.BoxTicked = ui_->chk1->isChecked();
+    choice.ModRow = modRow_;
+    setEnabled(false);
+    (void)PlayOneLevel(state_, host_, *target_, choice,
+                       [this](const std::string& text) { return AskRetry(text); });
+    AfterPlay();
+}
+
+bool DetailsWindow::AskRetry(const std::string& text) {
+    if (ask_) return ask_(text);
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Gobshelf"), Shown(text),
+                    QMessageBox::NoButton, this);
+    QPushButton* retry = box.addButton(QStringLiteral("Try again"), QMessageBox::AcceptRole);
+    box.addButton(QStringLiteral("Leave the folder"), QMessageBox::RejectRole);
+    box.exec();
+    return box.clickedButton() == retry;
+}
+
+bool DetailsWindow::frm2_Close() {
+    // While a game started from here runs, the window stays: it owns the mod folder.
+    if (state_.Busy) return false;
+    if (closed_) return true;
+    closed_ = true;
+    (void)RemoveFolderPatiently(ModFolderPath(state_), host_,
+                                [this](const std::string& text) { return AskRetry(text); });
+    ui_->ModMaybe->clear();
+    ui_->EpisodeLevelsList->blockSignals(true);
+    ui_->EpisodeLevelsList->clear();
+    ui_->EpisodeLevelsList->blockSignals(false);
+    mainWindow_.show();
+    mainWindow_.setEnabled(true);
+    mainWindow_.activateWindow();
+    mainWindow_.setFocus();
+    return true;
+}
+
+void DetailsWindow::closeEvent(QCloseEvent* event) {
+    if (frm2_Close())
+        event->accept();
+    else
+        event->ignore();
+}
+
+} // namespace gobshelf::ui

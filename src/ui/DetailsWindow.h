@@ -1,0 +1,83 @@
+// The details window, frm2: what an installed episode holds (its levels, the texts of the
+// chosen level, its player starts, the thing-limit offer, the resources that hint at a mod)
+// and the buttons that play it. Its controls come from frm2.ui; the text labels are made per
+// chosen level. The main window opens it and is hidden while it is open.
+#pragma once
+
+#include "app/DetailsActions.h"
+#include "core/AppState.h"
+#include "core/Host.h"
+#include "details/DetailsWindowLayout.h"
+
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QCloseEvent;
+class QLabel;
+class QScrollBar;
+
+namespace Ui {
+class frm2;
+}
+
+namespace gobshelf::ui {
+
+class DetailsWindow : public QWidget {
+    Q_OBJECT
+public:
+    // mainWindow is hidden and disabled while this window is open, and shown again when it
+    // closes.
+    DetailsWindow(AppState& state, Host& host, QWidget& mainWindow);
+    ~DetailsWindow() override;
+
+    // Fills the window for the episode: copies it into ModFolder and scans the copy. False
+    // when that failed; the player has been told and the window should close.
+    bool Open(const DetailsTarget& target, const std::optional<std::string>& modSelected,
+              std::optional<int> modRow);
+
+    // Called by the main loop on every pass: stores the placement and places the controls.
+    void LayOutDetailsWindow();
+
+    // Replaces the retry question asked when ModFolder cannot be removed; empty restores it.
+    void SetRetryQuestion(RetryQuestion ask) { ask_ = std::move(ask); }
+
+    // The text labels made for the chosen level, in order.
+    const std::vector<QLabel*>& CogString() const { return cogString_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private slots:
+    void EpisodeLevelsList_Click();
+    void EpisodeLevelsList_DoubleClick();
+    void CogstringsUNI_VScroll();
+    void PlayAllMod_Click();
+    void PlayOneLevel_Click();
+
+private:
+    bool frm2_Close();
+    bool AskRetry(const std::string& text);
+    void AfterPlay();
+    std::optional<LevelRow> SelectedLevel() const;
+
+    AppState& state_;
+    Host& host_;
+    QWidget& mainWindow_;
+    std::unique_ptr<Ui::frm2> ui_;
+    QScrollBar* scroll_ = nullptr; // the vertical scroll bar of CogstringsUNI
+    std::vector<QLabel*> cogString_;
+    std::optional<DetailsTarget> target_;
+    std::optional<int> modRow_;
+    RetryQuestion ask_;
+    std::array<QWidget*, kDetailsControlCount> placed_{};
+    DetailsWindowRects designed_{};
+    bool closed_ = false;
+};
+
+} // namespace gobshelf::ui

@@ -1,0 +1,266 @@
+// The main window's install, uninstall and launch buttons, double-clicks and dropped files,
+// driven by clicks with the real archiver and a recording wine in place of the game.
+#include "catalogue/CataloguePass.h"
+#include "core/BusyGuard.h"
+#include "launch/GameLaunch.h"
+#include "platform/Platform.h"
+#include "rar/EmbeddedArchiver.h"
+#include "support/GobWriter.h"
+#include "support/RecordingHost.h"
+#include "support/RecordingWine.h"
+#include "support/TempDir.h"
+#include "ui/DetailsWindow.h"
+#include "ui/MainWindow.h"
+#include "ui/Program.h"
+
+#include <QMimeData>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QUrl>
+#include <QtTest>
+
+#include <filesystem>
+
+using namespace gobshelf;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Package(const char* title, const char* type) {
+    return support::BuildGob(
+        {{"episode.jk", support::EpisodeJk(title, type)}, {"jkl\\level.jkl", title}});
+}
+
+template <typename T> T* Child(QWidget& w, const char* name) {
+    T* child = w.findChild<T*>(QLatin1String(name));
+    if (!child) qFatal("no control %s", name);
+    return child;
+}
+
+QTreeWidgetItem* ItemWithKey(QTreeWidget* tree, const QString& key, const QString& parentKey) {
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        QTreeWidgetItem* item = *it;
+        const QString parent =
+            item->parent() ? item->parent()->data(0, Qt::UserRole).toString() : QString();
+        if (item->data(0, Qt::UserRole).toString() == key && parent == parentKey) return item;
+    }
+    return nullptr;
+}
+
+QPoint Show(QTreeWidget* tree, QTreeWidgetItem* item) {
+    for (QTreeWidgetItem* p = item->parent(); p; p = p->parent())
+        tree->expandItem(p);
+    tree->scrollToItem(item);
+    return tree->visualItemRect(item).center();
+}
+
+void ClickItem(QTreeWidget* tree, QTreeWidgetItem* item) {
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, Show(tree, item));
+}
+
+// As the window system delivers one: a press and release, then the double-click.
+void DoubleClickItem(QTreeWidget* tree, QTreeWidgetItem* item) {
+    const QPoint at = Show(tree, item);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+}
+
+void Pass(ui::MainWindow& w, AppState& state) {
+    state.MainPlacement = ui::OuterPlacement(w);
+    w.LayOutMainWindow();
+    w.UpdateMainWindowState();
+}
+
+// Jedi Knight with its Episode folder, a levels folder with a single-player package and a mod
+// filed by a pass, and a recording wine first on PATH.
+struct Fixture {
+    support::TempDir dir;
+    AppState state;
+    support::RecordingHost host;
+    std::string record = dir.Join("record.txt");
+    support::ScopedPath path{dir.Join("bin")};
+
+    Fixture() {
+        state.DataFolder = dir.Join("data");
+        fs::create_directories(state.DataFolder);
+        state.ArchiverImage = EmbeddedArchiver();
+        state.LevelsFolder = dir.Join("levels");
+        state.JKExePath = dir.WriteFile("games/jk/JK.EXE", support::FakeWindowsProgram());
+        fs::create_directories(dir.Join("games/jk/Episode"));
+        dir.WriteFile("levels/escape.gob", Package("Escape", "1"));
+        dir.WriteFile("levels/mymod.gob", support::BuildGob({{"cog\\a.cog", "cog"}}));
+        support::WriteRecordingProgram(dir.Join("bin"), "wine", record);
+        support::RecordingHost quiet;
+        (void)RunCataloguePass(state, quiet);
+    }
+    std::string Episode(const char* name) const {
+        return dir.Join(std::string("games/jk/Episode/") + name);
+    }
+};
+
+} // namespace
+
+class MainWindowLaunchTest : public QObject {
+    Q_OBJECT
+private slots:
+    void installAndUninstallByClicks();
+    void replacingAskedThroughTheQuestion();
+    void launchWithTheSelectedModByClick();
+    void doubleClicksInstallOnlyPackages();
+    void droppedFilesAreFiledAndTheTreesRebuilt();
+};
+
+void MainWindowLaunchTest::installAndUninstallByClicks() {
+    Fixture f;
+    ui::MainWindow w(f.state, f.host);
+    w.show();
+    w.RebuildTrees();
+    auto* packages = Child<QTreeWidget>(w, "PackageList");
+    auto* episodes = Child<QTreeWidget>(w, "EpisodeList");
+    auto* extract = Child<QPushButton>(w, "ExtractLevel");
+    auto* remove = Child<QPushButton>(w, "RemoveLevel");
+
+    ClickItem(packages, ItemWithKey(packages, "J0", "JKSP"));
+    Pass(w, f.state);
+    QVERIFY(extract->isEnabled());
+    QTest::mouseClick(extract, Qt::LeftButton);
+    QVERIFY(fs::exists(f.Episode("escape.gob")));
+    QTreeWidgetItem* installed = ItemWithKey(episodes, "J0", "JK");
+    QVERIFY(installed);
+    QCOMPARE(installed->text(0), QStringLiteral("Escape"));
+    QVERIFY(ItemWithKey(packages, "J0", "JKSP")); // still stored
+    QCOMPARE(f.host.Shows, f.host.Hides);
+
+    ClickItem(episodes, installed);
+    Pass(w, f.state);
+    QVERIFY(remove->isEnabled());
+    QTest::mouseClick(remove, Qt::LeftButton);
+    QVERIFY(!fs::exists(f.Episode("escape.gob")));
+    QCOMPARE(episodes->topLevelItem(0)->childCount(), 0);
+    QVERIFY(fs::exists(f.dir.Join("levels/JK/1.Escape.rar")));
+    QVERIFY(!f.host.PaintsWith("Putting back...").empty());
+    QVERIFY(f.host.Messages.empty());
+}
+
+void MainWindowLaunchTest::replacingAskedThroughTheQuestion() {
+    Fixture f;
+    f.dir.WriteFile("games/jk/Episode/escape.gob", "the player's own");
+    ui::MainWindow w(f.state, f.host);
+    QStringList questions;
+    bool answer = false;
+    w.SetQuestion([&](const std::string& text, const std::string&) {
+        questions << QString::fromStdString(text);
+        return answer;
+    });
+    w.show();
+    w.RebuildTrees();
+    auto* packages = Child<QTreeWidget>(w, "PackageList");
+    ClickItem(packages, ItemWithKey(packages, "J0", "JKSP"));
+    Pass(w, f.state);
+    QTest::mouseClick(Child<QPushButton>(w, "ExtractLevel"), Qt::LeftButton);
+    QCOMPARE(questions.size(), 1);
+    QVERIFY(questions[0].contains(QString::fromStdString(f.Episode("escape.gob"))));
+    QCOMPARE(QString::fromStdString(support::ReadFileBytes(f.Episode("escape.gob"))),
+             QStringLiteral("the player's own"));
+
+    answer = true;
+    ClickItem(packages, ItemWithKey(packages, "J0", "JKSP")); // the rebuild chose the root
+    QTest::mouseClick(Child<QPushButton>(w, "ExtractLevel"), Qt::LeftButton);
+    QCOMPARE(questions.size(), 2);
+    QCOMPARE(support::ReadFileBytes(f.Episode("escape.gob")), Package("Escape", "1"));
+}
+
+void MainWindowLaunchTest::launchWithTheSelectedModByClick() {
+    Fixture f;
+    ui::MainWindow w(f.state, f.host);
+    w.show();
+    w.RebuildTrees();
+    auto* packages = Child<QTreeWidget>(w, "PackageList");
+    auto* launch = Child<QPushButton>(w, "LaunchJK");
+
+    ClickItem(packages, ItemWithKey(packages, "J1", "JKMOD"));
+    Pass(w, f.state);
+    QVERIFY(launch->isEnabled());
+    QTest::mouseClick(launch, Qt::LeftButton);
+    support::GameRecord r = support::ReadGameRecord(f.record);
+    QVERIFY(r.Ran);
+    QCOMPARE(r.Arguments.size(), std::size_t{9});
+    QCOMPARE(r.Arguments[7], std::string("-path"));
+    QCOMPARE(r.ModFiles, std::vector<std::string>{"mymod.gob"});
+    QVERIFY(!fs::exists(ModFolderPath(f.state)));
+
+    // With the single-player package selected, the game starts plainly.
+    fs::remove(f.record);
+    ClickItem(packages, ItemWithKey(packages, "J0", "JKSP"));
+    Pass(w, f.state);
+    QTest::mouseClick(launch, Qt::LeftButton);
+    r = support::ReadGameRecord(f.record);
+    QVERIFY(r.Ran);
+    QCOMPARE(r.Arguments.size(), std::size_t{7});
+
+    // While another operation runs, the click is refused.
+    fs::remove(f.record);
+    {
+        const BusyGuard other(f.state);
+        QTest::mouseClick(launch, Qt::LeftButton);
+    }
+    QVERIFY(!fs::exists(f.record));
+    QVERIFY(f.host.Messages.empty());
+}
+
+void MainWindowLaunchTest::doubleClicksInstallOnlyPackages() {
+    Fixture f;
+    ui::MainWindow w(f.state, f.host);
+    w.show();
+    w.RebuildTrees();
+    auto* packages = Child<QTreeWidget>(w, "PackageList");
+    auto* episodes = Child<QTreeWidget>(w, "EpisodeList");
+
+    QTreeWidgetItem* mod = ItemWithKey(packages, "J1", "JKMOD");
+    DoubleClickItem(packages, mod);
+    QVERIFY(fs::is_empty(f.dir.Join("games/jk/Episode")));
+
+    QTreeWidgetItem* single = ItemWithKey(packages, "J0", "JKSP");
+    DoubleClickItem(packages, single);
+    QVERIFY(fs::exists(f.Episode("escape.gob")));
+    QTreeWidgetItem* installed = ItemWithKey(episodes, "J0", "JK");
+    QVERIFY(installed);
+
+    // An installed episode opens its details window; the main window steps aside until the
+    // details window closes.
+    DoubleClickItem(episodes, installed);
+    QVERIFY(w.Details());
+    QVERIFY(!w.isVisible());
+    QVERIFY(fs::exists(ModFolderPath(f.state) + "/escape.gob"));
+    w.Details()->close();
+    QVERIFY(w.isVisible());
+    QVERIFY(w.isEnabled());
+    QVERIFY(!fs::exists(ModFolderPath(f.state)));
+    QVERIFY(fs::exists(f.Episode("escape.gob")));
+}
+
+void MainWindowLaunchTest::droppedFilesAreFiledAndTheTreesRebuilt() {
+    Fixture f;
+    const std::string dropped = f.dir.WriteFile("downloads/arena.gob", Package("Arena", "2"));
+    ui::MainWindow w(f.state, f.host);
+    w.show();
+    w.RebuildTrees();
+    auto* packages = Child<QTreeWidget>(w, "PackageList");
+    QVERIFY(!ItemWithKey(packages, "J1", "JKMP"));
+
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(dropped))});
+    const QPoint at = w.rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&w, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&w, &drop);
+    QTRY_VERIFY(ItemWithKey(packages, "J1", "JKMP"));
+    QCOMPARE(ItemWithKey(packages, "J1", "JKMP")->text(0), QStringLiteral("Arena"));
+    QVERIFY(fs::exists(dropped));
+    QVERIFY(fs::exists(f.dir.Join("levels/JK/2.Arena.rar")));
+}
+
+QTEST_MAIN(MainWindowLaunchTest)
+#include "mainwindow_launch_test.moc"
