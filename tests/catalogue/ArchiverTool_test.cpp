@@ -1,5 +1,7 @@
 // Writing out, running and removing the carried archiver, and the command lines it is run with.
+#include "catalogue/ArchiveListing.h"
 #include "catalogue/ArchiverTool.h"
+#include "platform/Process.h"
 #include "rar/EmbeddedArchiver.h"
 #include "support/Portability.h"
 #include "support/TempDir.h"
@@ -120,6 +122,18 @@ TEST(ArchiverTool, TheCarriedArchiverPacksAndUnpacks) {
     const std::string archive = dir.Join("levels/JK/1.My Level.rar");
     NullHost host;
     ASSERT_EQ(RunArchiver(state, host, PackArguments(archive, container)), 0);
+    // The listing the import reads: LF line ends only (a Windows program writing in text mode
+    // would end each line in CR LF), and the name without anything after it.
+    platform::ProcessOptions capture;
+    capture.Output = platform::Stream::Capture;
+    const std::uint64_t size = ReadFileBytes(container).size();
+    EXPECT_EQ(platform::RunProcess({ArchiverPath(state), "l", archive}, capture).Output,
+              std::to_string(size) + "\tMy Level.gob\n");
+    const auto listed = ListArchive(state, host, archive);
+    ASSERT_TRUE(listed);
+    ASSERT_EQ(listed->size(), 1u);
+    EXPECT_EQ(listed->front().Name, "My Level.gob");
+    EXPECT_EQ(listed->front().Size, size);
     fs::create_directories(dir.Join("episode"));
     ASSERT_EQ(RunArchiver(state, host, UnpackArguments(archive), dir.Join("episode")), 0);
     EXPECT_EQ(ReadFileBytes(dir.Join("episode/My Level.gob")), ReadFileBytes(container));

@@ -259,6 +259,46 @@ TEST(ReadFile, ReadsAtAnyPositionWithoutMovingTheSequentialOne) {
     EXPECT_NE(missing.Error(), 0);
 }
 
+// Names outside ASCII, and outside the system's code page on Windows, are written, found,
+// read and renamed whole.
+TEST(Paths, NamesOutsideAsciiArriveWhole) {
+    TempDir dir;
+    const std::string folder = dir.Join("Zo\xC3\xAB's levels \xE2\x80\x93 \xE8\xA1\xA8");
+    ASSERT_TRUE(MakeFolder(folder));
+    const std::string file = JoinPath(folder, "caf\xC3\xA9.gob");
+    ASSERT_TRUE(WriteFileAtomic(file, "level bytes"));
+    EXPECT_EQ(ReadWholeFile(file), "level bytes");
+    EXPECT_EQ(KindOfEntry(file), EntryKind::RegularFile);
+    const std::string renamed = JoinPath(folder, "\xC3\x89T\xC3\x89 \xE8\xA1\xA8.gob");
+    ASSERT_TRUE(RenameReplacing(file, renamed));
+    const std::vector<FolderEntry> entries = ListFolder(folder);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].Name, "\xC3\x89T\xC3\x89 \xE8\xA1\xA8.gob");
+    EXPECT_EQ(entries[0].Size, 11u);
+    EXPECT_EQ(FindChildNoCase(folder, "\xC3\x89T\xC3\x89 \xE8\xA1\xA8.GOB"), renamed);
+    EXPECT_FALSE(FileExists(file));
+}
+
+// The games take blank-free paths: the short form of a path names the same file and, where
+// the system has such forms (Windows), holds no blank.
+TEST(Paths, ShortPathNamesTheSameFileWithoutBlanks) {
+    TempDir dir;
+    const std::string file = dir.WriteFile("Gob Shelf/mod folder/level one.gob", "x");
+    const std::string shortForm = ShortPath(file);
+    ReadFile original, viaShort;
+    ASSERT_TRUE(original.Open(file));
+    ASSERT_TRUE(viaShort.Open(shortForm)) << shortForm;
+    EXPECT_EQ(viaShort.Facts().Id, original.Facts().Id);
+    EXPECT_EQ(viaShort.Facts().Volume, original.Facts().Volume);
+#ifdef _WIN32
+    EXPECT_EQ(shortForm.find(' '), std::string::npos) << shortForm;
+#else
+    EXPECT_EQ(shortForm, file);
+#endif
+    // What is not there has no short form: the path comes back as it is.
+    EXPECT_EQ(ShortPath(dir.Join("no such file.gob")), dir.Join("no such file.gob"));
+}
+
 TEST(Paths, FolderOfAndJoinPathAreEachOthersInverse) {
     struct Case {
         const char* Path;

@@ -1,3 +1,4 @@
+#include "platform/FsPath.h"
 #include "platform/Platform.h"
 #include "platform/Process.h"
 #include "support/Portability.h"
@@ -56,14 +57,18 @@ TEST(RunProcess, NeverBlocksOnMoreOutputThanAPipeHolds) {
     }
 }
 
+// A folder named outside ASCII (and outside the system's code page on Windows) is reached whole.
 TEST(RunProcess, StartsInTheWorkingFolder) {
     support::TempDir dir;
+    const std::string folder = dir.Join("Zo\xC3\xAB's levels \xE2\x80\x93 \xE8\xA1\xA8");
+    ASSERT_TRUE(MakeFolder(folder));
     ProcessOptions options;
-    options.WorkingFolder = dir.Path();
+    options.WorkingFolder = folder;
     options.Output = Stream::Capture;
     const ProcessResult run = RunProcess(Child({"pwd"}), options);
     ASSERT_EQ(run.ExitCode, 0);
-    EXPECT_EQ(fs::path(run.Output), fs::canonical(dir.Path()));
+    const std::u8string canonical = fs::canonical(FsPath(folder)).u8string();
+    EXPECT_EQ(run.Output, std::string(canonical.begin(), canonical.end()));
 }
 
 // The windows are repainted through the callback: it must run while the child is quiet and
