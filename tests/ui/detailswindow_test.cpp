@@ -1,6 +1,7 @@
 // The details window driven by clicks: opened from the main window on a generated installed
 // episode, a level chosen, its texts, player starts and offer shown, the texts scrolled, one
 // level played through a recording wine, and the window closed again.
+#include "WindowDriving.h"
 #include "catalogue/GameIndexes.h"
 #include "launch/GameLaunch.h"
 #include "rar/EmbeddedArchiver.h"
@@ -28,28 +29,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-template <typename T> T* Child(QWidget& w, const char* name) {
-    T* child = w.findChild<T*>(QLatin1String(name));
-    if (!child) qFatal("no control %s", name);
-    return child;
-}
-
-QTreeWidgetItem* ItemWithKey(QTreeWidget* tree, const QString& key, const QString& parentKey) {
-    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
-        QTreeWidgetItem* item = *it;
-        const QString parent =
-            item->parent() ? item->parent()->data(0, Qt::UserRole).toString() : QString();
-        if (item->data(0, Qt::UserRole).toString() == key && parent == parentKey) return item;
-    }
-    return nullptr;
-}
-
-void ClickItem(QTreeWidget* tree, QTreeWidgetItem* item) {
-    for (QTreeWidgetItem* p = item->parent(); p; p = p->parent())
-        tree->expandItem(p);
-    tree->scrollToItem(item);
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
-}
+using namespace ui_test;
 
 void ClickRow(QListWidget* list, int row) {
     QListWidgetItem* item = list->item(row);

@@ -1,5 +1,6 @@
 // The main window's install, uninstall and launch buttons, double-clicks and dropped files,
 // driven by clicks with the real archiver and a recording wine in place of the game.
+#include "WindowDriving.h"
 #include "catalogue/CataloguePass.h"
 #include "core/BusyGuard.h"
 #include "launch/GameLaunch.h"
@@ -26,49 +27,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using namespace ui_test;
+
 std::string Package(const char* title, const char* type) {
     return support::BuildGob(
         {{"episode.jk", support::EpisodeJk(title, type)}, {"jkl\\level.jkl", title}});
-}
-
-template <typename T> T* Child(QWidget& w, const char* name) {
-    T* child = w.findChild<T*>(QLatin1String(name));
-    if (!child) qFatal("no control %s", name);
-    return child;
-}
-
-QTreeWidgetItem* ItemWithKey(QTreeWidget* tree, const QString& key, const QString& parentKey) {
-    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
-        QTreeWidgetItem* item = *it;
-        const QString parent =
-            item->parent() ? item->parent()->data(0, Qt::UserRole).toString() : QString();
-        if (item->data(0, Qt::UserRole).toString() == key && parent == parentKey) return item;
-    }
-    return nullptr;
-}
-
-QPoint Show(QTreeWidget* tree, QTreeWidgetItem* item) {
-    for (QTreeWidgetItem* p = item->parent(); p; p = p->parent())
-        tree->expandItem(p);
-    tree->scrollToItem(item);
-    return tree->visualItemRect(item).center();
-}
-
-void ClickItem(QTreeWidget* tree, QTreeWidgetItem* item) {
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, Show(tree, item));
-}
-
-// As the window system delivers one: a press and release, then the double-click.
-void DoubleClickItem(QTreeWidget* tree, QTreeWidgetItem* item) {
-    const QPoint at = Show(tree, item);
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
-}
-
-void Pass(ui::MainWindow& w, AppState& state) {
-    state.MainPlacement = ui::OuterPlacement(w);
-    w.LayOutMainWindow();
-    w.UpdateMainWindowState();
 }
 
 // Jedi Knight with its Episode folder, a levels folder with a single-player package and a mod

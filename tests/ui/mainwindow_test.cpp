@@ -1,6 +1,7 @@
 // The main window with its trees, its state rules and its path handlers, driven the way a
 // player drives it: clicks into the trees, typing into the fields, the browse buttons with
 // dialogs answered by a script.
+#include "WindowDriving.h"
 #include "app/PathHandlers.h"
 #include "core/BusyGuard.h"
 #include "platform/Platform.h"
@@ -23,6 +24,8 @@
 using namespace gobshelf;
 
 namespace {
+
+using namespace ui_test;
 
 std::string FakeExe(GameKind game) {
     std::string bytes(300, '\xCC');
@@ -64,36 +67,6 @@ private:
         return s;
     }
 };
-
-template <typename T> T* Child(QWidget& w, const char* name) {
-    T* child = w.findChild<T*>(QLatin1String(name));
-    if (!child) qFatal("no control %s", name);
-    return child;
-}
-
-// One pass of the main loop's work for the main window.
-void Pass(ui::MainWindow& w, AppState& state) {
-    state.MainPlacement = ui::OuterPlacement(w);
-    w.LayOutMainWindow();
-    w.UpdateMainWindowState();
-}
-
-QTreeWidgetItem* ItemWithKey(QTreeWidget* tree, const QString& key, const QString& parentKey) {
-    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
-        QTreeWidgetItem* item = *it;
-        const QString parent =
-            item->parent() ? item->parent()->data(0, Qt::UserRole).toString() : QString();
-        if (item->data(0, Qt::UserRole).toString() == key && parent == parentKey) return item;
-    }
-    return nullptr;
-}
-
-void ClickItem(QTreeWidget* tree, QTreeWidgetItem* item) {
-    for (QTreeWidgetItem* p = item->parent(); p; p = p->parent())
-        tree->expandItem(p);
-    tree->scrollToItem(item);
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
-}
 
 QString SelectedKey(const QTreeWidget* tree) {
     const QList<QTreeWidgetItem*> selected = tree->selectedItems();
