@@ -4,31 +4,10 @@
 
 namespace gobshelf {
 
-namespace {
-
-// Setters that mirror a control's properties: each step reads what earlier steps already set.
-struct Placer {
-    MainWindowRects& r;
-    ControlRect& operator[](MainControl c) { return At(r, c); }
-    void Left(MainControl c, double v) { At(r, c).Left = v; }
-    void Top(MainControl c, double v) { At(r, c).Top = v; }
-    void Width(MainControl c, double v) { At(r, c).Width = std::max(0.0, v); }
-    void Height(MainControl c, double v) { At(r, c).Height = std::max(0.0, v); }
-};
-
-double Right(const ControlRect& c) {
-    return c.Left + c.Width;
-}
-double Bottom(const ControlRect& c) {
-    return c.Top + c.Height;
-}
-
-} // namespace
-
 MainWindowRects LayOutMainWindow(double W, double H, const MainWindowRects& designed) {
     using enum MainControl;
     MainWindowRects rects = designed;
-    Placer p{rects};
+    ControlPlacer<MainControl, kMainControlCount> p{rects};
 
     p.Left(PathJK, 8);
     p.Top(PathJK, 8);

@@ -3,6 +3,8 @@
 // the sizes the design gives the controls.
 #pragma once
 
+#include "core/ControlRect.h"
+
 #include <array>
 #include <cstddef>
 
@@ -32,21 +34,7 @@ enum class MainControl {
 inline constexpr std::size_t kMainControlCount = 18;
 static_assert(static_cast<std::size_t>(MainControl::EpMax) + 1 == kMainControlCount);
 
-// Pixels inside the window. Values may be fractional (half the window's width is not rounded);
-// the window rounds them when it places its controls.
-struct ControlRect {
-    double Left = 0, Top = 0, Width = 0, Height = 0;
-    bool operator==(const ControlRect&) const = default;
-};
-
 using MainWindowRects = std::array<ControlRect, kMainControlCount>;
-
-inline ControlRect& At(MainWindowRects& rects, MainControl c) {
-    return rects[static_cast<std::size_t>(c)];
-}
-inline const ControlRect& At(const MainWindowRects& rects, MainControl c) {
-    return rects[static_cast<std::size_t>(c)];
-}
 
 // The rectangles for a window of outer width and height W and H, starting from the designed
 // ones: what the layout does not set keeps its designed value. A width or height that would

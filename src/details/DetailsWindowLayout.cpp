@@ -6,30 +6,10 @@
 
 namespace gobshelf {
 
-namespace {
-
-struct Placer {
-    DetailsWindowRects& r;
-    DetailsRect& operator[](DetailsControl c) { return At(r, c); }
-    void Left(DetailsControl c, double v) { At(r, c).Left = v; }
-    void Top(DetailsControl c, double v) { At(r, c).Top = v; }
-    void Width(DetailsControl c, double v) { At(r, c).Width = std::max(0.0, v); }
-    void Height(DetailsControl c, double v) { At(r, c).Height = std::max(0.0, v); }
-};
-
-double Right(const DetailsRect& c) {
-    return c.Left + c.Width;
-}
-double Bottom(const DetailsRect& c) {
-    return c.Top + c.Height;
-}
-
-} // namespace
-
 DetailsWindowRects LayOutDetailsWindow(double W, double H, const DetailsWindowRects& designed) {
     using enum DetailsControl;
     DetailsWindowRects rects = designed;
-    Placer p{rects};
+    ControlPlacer<DetailsControl, kDetailsControlCount> p{rects};
 
     p.Width(GOBNameLabel, W - 32);
     p.Width(EpisodeNameLabel, W - 32);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/AppState.h"
+#include "core/ControlRect.h"
 
 #include <array>
 #include <cstddef>
@@ -33,19 +34,7 @@ enum class DetailsControl {
 inline constexpr std::size_t kDetailsControlCount = 12;
 static_assert(static_cast<std::size_t>(DetailsControl::PlayOneLevel) + 1 == kDetailsControlCount);
 
-// Pixels inside the window; fractional values are rounded by the window.
-struct DetailsRect {
-    double Left = 0, Top = 0, Width = 0, Height = 0;
-    bool operator==(const DetailsRect&) const = default;
-};
-using DetailsWindowRects = std::array<DetailsRect, kDetailsControlCount>;
-
-inline DetailsRect& At(DetailsWindowRects& rects, DetailsControl c) {
-    return rects[static_cast<std::size_t>(c)];
-}
-inline const DetailsRect& At(const DetailsWindowRects& rects, DetailsControl c) {
-    return rects[static_cast<std::size_t>(c)];
-}
+using DetailsWindowRects = std::array<ControlRect, kDetailsControlCount>;
 
 // The rectangles for a window of outer width W and height H, from the designed ones: what the
 // layout does not set keeps its designed value. Sizes that would come out negative are 0.

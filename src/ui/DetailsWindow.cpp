@@ -6,6 +6,7 @@
 #include "launch/GameLaunch.h"
 #include "platform/Platform.h"
 #include "text/Text.h"
+#include "ui/ControlPixels.h"
 #include "ui/Program.h"
 #include "ui_frm2.h"
 
@@ -24,14 +25,6 @@ namespace {
 
 QString Shown(std::string_view s) {
     return QString::fromStdString(text::ToDisplayUtf8(s));
-}
-
-QRect Pixels(const DetailsRect& r) {
-    const auto left = static_cast<int>(std::lround(r.Left));
-    const auto top = static_cast<int>(std::lround(r.Top));
-    const auto right = static_cast<int>(std::lround(r.Left + r.Width));
-    const auto bottom = static_cast<int>(std::lround(r.Top + r.Height));
-    return {left, top, std::max(0, right - left), std::max(0, bottom - top)};
 }
 
 // The face asked for where it is installed; otherwise the nearest the system has: a heavy

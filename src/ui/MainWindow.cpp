@@ -11,6 +11,7 @@
 #include "launch/PackageTree.h"
 #include "platform/Platform.h"
 #include "text/Text.h"
+#include "ui/ControlPixels.h"
 #include "ui/DetailsWindow.h"
 #include "ui/Program.h"
 #include "ui/QtPathDialogs.h"
@@ -131,15 +132,6 @@ void SetBackground(QLineEdit* field, Rgb colour) {
     QPalette palette = field->palette();
     palette.setColor(QPalette::Base, QColor(colour.Red, colour.Green, colour.Blue));
     field->setPalette(palette);
-}
-
-// Rounds the edges rather than the sizes, so neighbours that touch keep touching.
-QRect Pixels(const ControlRect& r) {
-    const auto left = static_cast<int>(std::lround(r.Left));
-    const auto top = static_cast<int>(std::lround(r.Top));
-    const auto right = static_cast<int>(std::lround(r.Left + r.Width));
-    const auto bottom = static_cast<int>(std::lround(r.Top + r.Height));
-    return {left, top, std::max(0, right - left), std::max(0, bottom - top)};
 }
 
 } // namespace

@@ -20,17 +20,17 @@ TEST(DetailsWindowLayout, PlacesTheControlsFromTheWindowSize) {
 
     EXPECT_EQ(At(r, GOBNameLabel).Width, 608);
     EXPECT_EQ(At(r, EpisodeNameLabel).Width, 608);
-    EXPECT_EQ(At(r, EpisodeLevelsList), (DetailsRect{8, 60, 312, 356}));
+    EXPECT_EQ(At(r, EpisodeLevelsList), (ControlRect{8, 60, 312, 356}));
     EXPECT_EQ(At(r, LevelsInEpisode).Width, 312);
     EXPECT_EQ(At(r, ModMaybe).Width, 312);
-    EXPECT_EQ(At(r, chk1), (DetailsRect{8, 416, 312, 20}));
+    EXPECT_EQ(At(r, chk1), (ControlRect{8, 416, 312, 20}));
     EXPECT_EQ(At(r, ModSelected).Top, 436);
     EXPECT_EQ(At(r, ModSelected).Width, 608);
-    EXPECT_EQ(At(r, CogstringsUNI), (DetailsRect{336, 80, 288, 272}));
-    EXPECT_EQ(At(r, lbl3), (DetailsRect{336, 60, 288, 16}));
-    EXPECT_EQ(At(r, NWalkplayers), (DetailsRect{336, 352, 288, 16}));
-    EXPECT_EQ(At(r, PlayAllMod), (DetailsRect{336, 368, 90, 24}));
-    EXPECT_EQ(At(r, PlayOneLevel), (DetailsRect{434, 368, 90, 24}));
+    EXPECT_EQ(At(r, CogstringsUNI), (ControlRect{336, 80, 288, 272}));
+    EXPECT_EQ(At(r, lbl3), (ControlRect{336, 60, 288, 16}));
+    EXPECT_EQ(At(r, NWalkplayers), (ControlRect{336, 352, 288, 16}));
+    EXPECT_EQ(At(r, PlayAllMod), (ControlRect{336, 368, 90, 24}));
+    EXPECT_EQ(At(r, PlayOneLevel), (ControlRect{434, 368, 90, 24}));
 
     // A window too small for its list gives sizes of 0, never negative ones.
     const DetailsWindowRects tiny = LayOutDetailsWindow(10, 50, designed);
