@@ -12,11 +12,13 @@
 #include "platform/Platform.h"
 #include "text/Text.h"
 #include "ui/ControlPixels.h"
+#include "ui/CorePath.h"
 #include "ui/DetailsWindow.h"
 #include "ui/Program.h"
 #include "ui/QtPathDialogs.h"
 #include "ui_frm1.h"
 
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMessageBox>
@@ -36,15 +38,15 @@ namespace {
 constexpr int kKeyRole = Qt::UserRole;
 constexpr int kNumberRole = Qt::UserRole + 1;
 
-// The field shows the path decoded from its 8-bit form. While it still shows exactly that, the
+// The field shows the path decoded from the core's form. While it still shows exactly that, the
 // path keeps its own bytes, so that a name that does not decode cleanly survives unchanged.
 void CopyFieldText(const QString& text, std::string& path) {
-    if (QString::fromLocal8Bit(QByteArray::fromStdString(path)) == text) return;
-    path = text.toLocal8Bit().toStdString();
+    if (FromCorePath(path) == text) return;
+    path = ToCorePath(text);
 }
 
 void PutIntoField(QLineEdit* field, const std::string& path) {
-    if (!path.empty()) field->setText(QString::fromLocal8Bit(QByteArray::fromStdString(path)));
+    if (!path.empty()) field->setText(FromCorePath(path));
 }
 
 QString Shown(const std::string& s) {
@@ -471,7 +473,8 @@ void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
 void MainWindow::dropEvent(QDropEvent* event) {
     std::vector<std::string> paths;
     for (const QUrl& url : event->mimeData()->urls())
-        if (url.isLocalFile()) paths.push_back(url.toLocalFile().toLocal8Bit().toStdString());
+        if (url.isLocalFile())
+            paths.push_back(ToCorePath(QDir::toNativeSeparators(url.toLocalFile())));
     if (paths.empty()) return;
     event->acceptProposedAction();
     // Filed after the drop has finished, so the program the files came from is not kept

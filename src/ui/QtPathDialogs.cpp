@@ -1,5 +1,7 @@
 #include "ui/QtPathDialogs.h"
 
+#include "ui/CorePath.h"
+
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -9,42 +11,39 @@ namespace gobshelf::ui {
 
 namespace {
 
-QString FromLocal(const std::string& s) {
-    return QString::fromLocal8Bit(QByteArray::fromStdString(s));
-}
-
-std::string ToLocal(const QString& s) {
-    return QDir::toNativeSeparators(s).toLocal8Bit().toStdString();
+// A chosen path in the core's form, with the system's own separators.
+std::string ChosenPath(const QString& s) {
+    return ToCorePath(QDir::toNativeSeparators(s));
 }
 
 } // namespace
 
 std::string QtPathDialogs::OpenFile(const OpenFileRequest& request) {
-    QFileDialog dialog(owner_, FromLocal(request.Title));
+    QFileDialog dialog(owner_, FromCorePath(request.Title));
     QStringList filters;
     for (const FileFilter& f : request.Filters) {
         // "*.*" means every file where it comes from; elsewhere it would skip names without a
         // dot.
-        const QString pattern = f.Pattern == "*.*" ? QStringLiteral("*") : FromLocal(f.Pattern);
-        filters << FromLocal(f.Name) + QStringLiteral(" (") + pattern + QLatin1Char(')');
+        const QString pattern = f.Pattern == "*.*" ? QStringLiteral("*") : FromCorePath(f.Pattern);
+        filters << FromCorePath(f.Name) + QStringLiteral(" (") + pattern + QLatin1Char(')');
     }
     dialog.setNameFilters(filters);
     dialog.setOption(QFileDialog::HideNameFilterDetails); // the list shows the names alone
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(request.FileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    if (!request.StartPath.empty()) dialog.selectFile(FromLocal(request.StartPath));
+    if (!request.StartPath.empty()) dialog.selectFile(FromCorePath(request.StartPath));
     if (dialog.exec() != QDialog::Accepted) return {};
     const QStringList chosen = dialog.selectedFiles();
-    return chosen.isEmpty() ? std::string() : ToLocal(chosen.first());
+    return chosen.isEmpty() ? std::string() : ChosenPath(chosen.first());
 }
 
 std::string QtPathDialogs::ChooseFolder() {
     const QString folder = QFileDialog::getExistingDirectory(owner_);
-    return folder.isEmpty() ? std::string() : ToLocal(folder);
+    return folder.isEmpty() ? std::string() : ChosenPath(folder);
 }
 
 bool QtPathDialogs::AskRetry(const std::string& text, const std::string& title) {
-    QMessageBox box(QMessageBox::Critical, FromLocal(title), FromLocal(text),
+    QMessageBox box(QMessageBox::Critical, FromCorePath(title), FromCorePath(text),
                     QMessageBox::Retry | QMessageBox::Cancel, owner_);
     return box.exec() == QMessageBox::Retry;
 }

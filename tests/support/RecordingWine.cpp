@@ -82,6 +82,8 @@ GameRecord ReadGameRecord(const std::string& recordFile) {
             record.ModFiles.push_back(value);
         else if (key == "moddir")
             record.ModFolders.push_back(value);
+        else if (key == "cmdline")
+            record.CommandLine = value;
     }
     std::sort(record.ModFiles.begin(), record.ModFiles.end());
     std::sort(record.ModFolders.begin(), record.ModFolders.end());
@@ -117,6 +119,13 @@ std::string FakeWindowsProgram() {
     bytes.replace(0, 8, std::string("\x4D\x5A\x90\x00\x03\x00\x00\x00", 8));
     bytes.replace(256, 8, std::string("\x00\x00\x4F\x00\x04\x01\x00\x00", 8));
     return bytes;
+}
+
+RecordingGame::RecordingGame(const std::string& exePath, const std::string& recordFile)
+    : record_("GOBSHELF_TEST_CHILD_GAME_RECORD", recordFile) {
+    namespace fs = std::filesystem;
+    fs::create_directories(fs::path(exePath).parent_path());
+    fs::copy_file(GOBSHELF_TEST_CHILD, exePath, fs::copy_options::overwrite_existing);
 }
 
 } // namespace gobshelf::support

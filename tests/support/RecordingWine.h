@@ -19,6 +19,7 @@ struct GameRecord {
     std::vector<std::string> Arguments;  // argv[1..]
     std::vector<std::string> ModFiles;   // files in the -path folder, sorted
     std::vector<std::string> ModFolders; // folders in it, sorted
+    std::string CommandLine;             // as Windows handed it over (a game started directly)
 };
 
 // Writes a script called name (e.g. "wine") into folder that appends its record to recordFile.
@@ -49,5 +50,16 @@ private:
 
 // A Windows program's first bytes followed by filler: what the launch code takes for JK.EXE.
 std::string FakeWindowsProgram();
+
+// A game the system starts itself, at exePath, that appends to recordFile the same record as
+// the recording wine (with its command line as Windows handed it over): the test child
+// copied there, recording while the variable this holds names the record file.
+class RecordingGame {
+public:
+    RecordingGame(const std::string& exePath, const std::string& recordFile);
+
+private:
+    ScopedVariable record_;
+};
 
 } // namespace gobshelf::support

@@ -1,5 +1,6 @@
 // The main window's install, uninstall and launch buttons, double-clicks and dropped files,
-// driven by clicks with the real archiver and a recording wine in place of the game.
+// driven by clicks with the real archiver and a recording wine in place of the game (on Windows
+// a recording game the system starts itself).
 #include "WindowDriving.h"
 #include "catalogue/CataloguePass.h"
 #include "core/BusyGuard.h"
@@ -21,6 +22,7 @@
 #include <QtTest>
 
 #include <filesystem>
+#include <optional>
 
 using namespace gobshelf;
 namespace fs = std::filesystem;
@@ -35,24 +37,30 @@ std::string Package(const char* title, const char* type) {
 }
 
 // Jedi Knight with its Episode folder, a levels folder with a single-player package and a mod
-// filed by a pass, and a recording wine first on PATH.
+// filed by a pass, and a recording wine first on PATH (on Windows a recording JK.EXE).
 struct Fixture {
     support::TempDir dir;
     AppState state;
     support::RecordingHost host;
     std::string record = dir.Join("record.txt");
     support::ScopedPath path{dir.Join("bin")};
+    std::optional<support::RecordingGame> game; // Windows starts the game itself
 
     Fixture() {
         state.DataFolder = dir.Join("data");
         fs::create_directories(state.DataFolder);
         state.ArchiverImage = EmbeddedArchiver();
         state.LevelsFolder = dir.Join("levels");
+#ifdef _WIN32
+        game.emplace(dir.Join("games/jk/JK.EXE"), record);
+        state.JKExePath = dir.Join("games/jk/JK.EXE");
+#else
         state.JKExePath = dir.WriteFile("games/jk/JK.EXE", support::FakeWindowsProgram());
+        support::WriteRecordingProgram(dir.Join("bin"), "wine", record);
+#endif
         fs::create_directories(dir.Join("games/jk/Episode"));
         dir.WriteFile("levels/escape.gob", Package("Escape", "1"));
         dir.WriteFile("levels/mymod.gob", support::BuildGob({{"cog\\a.cog", "cog"}}));
-        support::WriteRecordingProgram(dir.Join("bin"), "wine", record);
         support::RecordingHost quiet;
         (void)RunCataloguePass(state, quiet);
     }
@@ -151,6 +159,15 @@ void MainWindowLaunchTest::launchWithTheSelectedModByClick() {
     QCOMPARE(r.Arguments[7], std::string("-path"));
     QCOMPARE(r.ModFiles, std::vector<std::string>{"mymod.gob"});
     QVERIFY(!fs::exists(ModFolderPath(f.state)));
+#ifdef _WIN32
+    // Started directly in its own folder, with the command line the game parses itself.
+    QVERIFY(fs::equivalent(r.WorkingFolder, f.dir.Join("games/jk")));
+    const std::string options = " -debug con -verbose 2 -devmode -windowgui -path ";
+    QVERIFY2(r.CommandLine.starts_with('"') &&
+                 r.CommandLine.ends_with(options + r.Arguments[8]) &&
+                 r.Arguments[8].find(' ') == std::string::npos,
+             r.CommandLine.c_str());
+#endif
 
     // With the single-player package selected, the game starts plainly.
     fs::remove(f.record);

@@ -14,6 +14,10 @@
 // With the variable GOBSHELF_TEST_CHILD_RECORD set, it stands in for another program instead:
 // it writes its working folder and then each argument, one per line, to the file that names,
 // waits 200 ms and exits with code 3.
+// With GOBSHELF_TEST_CHILD_GAME_RECORD set, it stands in for a game started directly: it appends
+// to the file that names the record the recording wine writes (support/RecordingWine.h): a
+// "start" line, its working folder, its arguments, the files and folders of the folder after
+// "-path", and on Windows the command line exactly as the system handed it over.
 // A child that is still running after 20 seconds ends itself, so a parent that stops reading
 // fails its test instead of hanging it.
 #include <chrono>
@@ -84,10 +88,41 @@ void EndAfterSeconds(unsigned seconds) {
 
 #endif
 
+std::string Utf8(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+int RecordGameStart(const char* record, int argc, char** argv) {
+    std::FILE* out = std::fopen(record, "ab");
+    if (!out) return 2;
+    std::fprintf(out, "start\ncwd\t%s\n", Utf8(std::filesystem::current_path()).c_str());
+    for (int i = 1; i < argc; ++i)
+        std::fprintf(out, "arg\t%s\n", argv[i]);
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::string(argv[i]) != "-path") continue;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(argv[i + 1], error))
+            std::fprintf(out, "%s\t%s\n", entry.is_directory() ? "moddir" : "modfile",
+                         Utf8(entry.path().filename()).c_str());
+    }
+#ifdef _WIN32
+    const wchar_t* line = ::GetCommandLineW();
+    const int size = ::WideCharToMultiByte(CP_UTF8, 0, line, -1, nullptr, 0, nullptr, nullptr);
+    std::string text(size > 0 ? static_cast<std::size_t>(size) : 1, '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, line, -1, text.data(), size, nullptr, nullptr);
+    std::fprintf(out, "cmdline\t%s\n", text.c_str());
+#endif
+    std::fclose(out);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     using std::chrono::milliseconds;
+    if (const char* record = std::getenv("GOBSHELF_TEST_CHILD_GAME_RECORD"))
+        return RecordGameStart(record, argc, argv);
     if (const char* record = std::getenv("GOBSHELF_TEST_CHILD_RECORD")) {
         std::FILE* out = std::fopen(record, "wb");
         if (!out) return 2;

@@ -1,0 +1,25 @@
+#include "ui/CorePath.h"
+
+#include "text/Text.h"
+
+#include <QFile>
+
+namespace gobshelf::ui {
+
+std::string ToCorePath(const QString& path) {
+#ifdef _WIN32
+    return path.toStdString();
+#else
+    return QFile::encodeName(path).toStdString();
+#endif
+}
+
+QString FromCorePath(const std::string& path) {
+#ifdef _WIN32
+    return QString::fromStdString(text::ToDisplayUtf8(path));
+#else
+    return QFile::decodeName(QByteArray::fromStdString(path));
+#endif
+}
+
+} // namespace gobshelf::ui
