@@ -11,15 +11,46 @@
 
 namespace gobshelf::ui {
 
-QFont CaptionFont(const QFont& designed) {
-    if (QFontInfo(designed).family().compare(QStringLiteral("Fixedsys"), Qt::CaseInsensitive) == 0)
-        return designed;
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+namespace {
+
+// fixedPitch() is not reliable (some monospaced families do not declare it), so the widths of
+// a narrow and a wide letter are compared.
+bool IsFixedWidth(const QFont& font) {
+    const QFontMetrics metrics(font);
+    return metrics.horizontalAdvance(QLatin1Char('i')) ==
+           metrics.horizontalAdvance(QLatin1Char('M'));
+}
+
+// The font at the largest size whose characters are at most Fixedsys's 8 pixels wide.
+QFont FixedsysWide(QFont font) {
     for (int pixels = 15; pixels > 8; --pixels) {
         font.setPixelSize(pixels);
         if (QFontMetrics(font).horizontalAdvance(QLatin1Char('M')) <= 8) break;
     }
     return font;
+}
+
+} // namespace
+
+QFont CaptionFont(const QFont& designed) {
+    if (QFontInfo(designed).family().compare(QStringLiteral("Fixedsys"), Qt::CaseInsensitive) ==
+            0 &&
+        IsFixedWidth(designed))
+        return designed;
+    // The system's fixed-width font first; where that is missing or not fixed-width (a system
+    // without it, such as Wine without the Windows fonts), the common monospaced families.
+    QList<QFont> candidates{QFontDatabase::systemFont(QFontDatabase::FixedFont)};
+    for (const char* family : {"Consolas", "Courier New", "Lucida Console", "DejaVu Sans Mono",
+                               "Liberation Mono", "Courier"}) {
+        QFont font(QString::fromLatin1(family));
+        font.setStyleHint(QFont::TypeWriter);
+        candidates << font;
+    }
+    for (const QFont& candidate : candidates) {
+        const QFont font = FixedsysWide(candidate);
+        if (IsFixedWidth(font)) return font;
+    }
+    return FixedsysWide(candidates.front());
 }
 
 LoadingForm::LoadingForm(const ProgressDisplay& display, QWidget* parent)

@@ -121,11 +121,18 @@ std::string FakeWindowsProgram() {
     return bytes;
 }
 
-RecordingGame::RecordingGame(const std::string& exePath, const std::string& recordFile)
-    : record_("GOBSHELF_TEST_CHILD_GAME_RECORD", recordFile) {
+RecordedGame::RecordedGame(const std::string& exePath, const std::string& binFolder,
+                           const std::string& recordFile) {
     namespace fs = std::filesystem;
     fs::create_directories(fs::path(exePath).parent_path());
+#ifdef _WIN32
+    (void)binFolder;
+    record_.emplace("GOBSHELF_TEST_CHILD_GAME_RECORD", recordFile);
     fs::copy_file(GOBSHELF_TEST_CHILD, exePath, fs::copy_options::overwrite_existing);
+#else
+    std::ofstream(exePath, std::ios::binary | std::ios::trunc) << FakeWindowsProgram();
+    WriteRecordingProgram(binFolder, "wine", recordFile);
+#endif
 }
 
 } // namespace gobshelf::support

@@ -51,15 +51,17 @@ private:
 // A Windows program's first bytes followed by filler: what the launch code takes for JK.EXE.
 std::string FakeWindowsProgram();
 
-// A game the system starts itself, at exePath, that appends to recordFile the same record as
-// the recording wine (with its command line as Windows handed it over): the test child
-// copied there, recording while the variable this holds names the record file.
-class RecordingGame {
+// A game at exePath that records its starts in recordFile: elsewhere FakeWindowsProgram's bytes,
+// started through the recording wine this writes into binFolder (which the test puts first on
+// PATH); on Windows, which starts the game itself, the test child copied there, recording the
+// same (with the command line as Windows handed it over) while this lives.
+class RecordedGame {
 public:
-    RecordingGame(const std::string& exePath, const std::string& recordFile);
+    RecordedGame(const std::string& exePath, const std::string& binFolder,
+                 const std::string& recordFile);
 
 private:
-    ScopedVariable record_;
+    std::optional<ScopedVariable> record_;
 };
 
 } // namespace gobshelf::support

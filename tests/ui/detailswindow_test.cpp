@@ -53,12 +53,13 @@ struct Fixture {
     support::RecordingHost host;
     std::string record = dir.Join("record.txt");
     support::ScopedPath path{dir.Join("bin")};
+    support::RecordedGame game{dir.Join("games/jk/JK.EXE"), dir.Join("bin"), record};
 
     Fixture() {
         state.DataFolder = dir.Join("data");
         fs::create_directories(state.DataFolder);
         state.ArchiverImage = EmbeddedArchiver();
-        state.JKExePath = dir.WriteFile("games/jk/JK.EXE", support::FakeWindowsProgram());
+        state.JKExePath = dir.Join("games/jk/JK.EXE");
         dir.WriteFile("games/jk/Resource/Res1.gob", support::BuildGob({{"mat\\a.mat", "x"}}));
         dir.WriteFile("games/jk/Resource/Res2.gob", support::BuildGob({{"mat\\a.mat", "x"}}));
         dir.WriteFile("games/jk/Episode/tour.gob",
@@ -78,7 +79,6 @@ struct Fixture {
                                                    "\"01one_text_02\" 0 \"Find the key\"\r\n"
                                                    "\"02two_text_00\" 0 \"Only two\"\r\n"},
                       }));
-        support::WriteRecordingProgram(dir.Join("bin"), "wine", record);
         support::RecordingHost quiet;
         ScanInstalledEpisodes(state, quiet);
         BuildResourceIndex(state, quiet);

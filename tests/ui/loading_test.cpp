@@ -167,6 +167,9 @@ void LoadingTest::paintsAndEventsAtDisplayRateWithTheLastStateShownBeforeHideAnd
     host.ShowLoading(0);
     QWidget* form = VisibleLoadingForm();
     QVERIFY(form != nullptr);
+    // A window system that shows windows later (Wine's, on X) paints them once then: that
+    // first paint is over before the counting starts.
+    QVERIFY(QTest::qWaitForWindowExposed(form));
     DrawLog log(form->findChild<QWidget*>(QStringLiteral("picture")));
     EventCounter counter;
 

@@ -22,7 +22,6 @@
 #include <QtTest>
 
 #include <filesystem>
-#include <optional>
 
 using namespace gobshelf;
 namespace fs = std::filesystem;
@@ -30,6 +29,14 @@ namespace fs = std::filesystem;
 namespace {
 
 using namespace ui_test;
+
+// Started through wine, the game's own path is the first argument the recorder sees; started
+// directly, its options are.
+#ifdef _WIN32
+constexpr std::size_t kFirstOption = 0;
+#else
+constexpr std::size_t kFirstOption = 1;
+#endif
 
 std::string Package(const char* title, const char* type) {
     return support::BuildGob(
@@ -44,20 +51,14 @@ struct Fixture {
     support::RecordingHost host;
     std::string record = dir.Join("record.txt");
     support::ScopedPath path{dir.Join("bin")};
-    std::optional<support::RecordingGame> game; // Windows starts the game itself
+    support::RecordedGame game{dir.Join("games/jk/JK.EXE"), dir.Join("bin"), record};
 
     Fixture() {
         state.DataFolder = dir.Join("data");
         fs::create_directories(state.DataFolder);
         state.ArchiverImage = EmbeddedArchiver();
         state.LevelsFolder = dir.Join("levels");
-#ifdef _WIN32
-        game.emplace(dir.Join("games/jk/JK.EXE"), record);
         state.JKExePath = dir.Join("games/jk/JK.EXE");
-#else
-        state.JKExePath = dir.WriteFile("games/jk/JK.EXE", support::FakeWindowsProgram());
-        support::WriteRecordingProgram(dir.Join("bin"), "wine", record);
-#endif
         fs::create_directories(dir.Join("games/jk/Episode"));
         dir.WriteFile("levels/escape.gob", Package("Escape", "1"));
         dir.WriteFile("levels/mymod.gob", support::BuildGob({{"cog\\a.cog", "cog"}}));
@@ -155,8 +156,8 @@ void MainWindowLaunchTest::launchWithTheSelectedModByClick() {
     QTest::mouseClick(launch, Qt::LeftButton);
     support::GameRecord r = support::ReadGameRecord(f.record);
     QVERIFY(r.Ran);
-    QCOMPARE(r.Arguments.size(), std::size_t{9});
-    QCOMPARE(r.Arguments[7], std::string("-path"));
+    QCOMPARE(r.Arguments.size(), kFirstOption + 8);
+    QCOMPARE(r.Arguments[kFirstOption + 6], std::string("-path"));
     QCOMPARE(r.ModFiles, std::vector<std::string>{"mymod.gob"});
     QVERIFY(!fs::exists(ModFolderPath(f.state)));
 #ifdef _WIN32
@@ -164,8 +165,8 @@ void MainWindowLaunchTest::launchWithTheSelectedModByClick() {
     QVERIFY(fs::equivalent(r.WorkingFolder, f.dir.Join("games/jk")));
     const std::string options = " -debug con -verbose 2 -devmode -windowgui -path ";
     QVERIFY2(r.CommandLine.starts_with('"') &&
-                 r.CommandLine.ends_with(options + r.Arguments[8]) &&
-                 r.Arguments[8].find(' ') == std::string::npos,
+                 r.CommandLine.ends_with(options + r.Arguments.back()) &&
+                 r.Arguments.back().find(' ') == std::string::npos,
              r.CommandLine.c_str());
 #endif
 
@@ -176,7 +177,7 @@ void MainWindowLaunchTest::launchWithTheSelectedModByClick() {
     QTest::mouseClick(launch, Qt::LeftButton);
     r = support::ReadGameRecord(f.record);
     QVERIFY(r.Ran);
-    QCOMPARE(r.Arguments.size(), std::size_t{7});
+    QCOMPARE(r.Arguments.size(), kFirstOption + 6);
 
     // While another operation runs, the click is refused.
     fs::remove(f.record);

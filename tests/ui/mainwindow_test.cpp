@@ -12,6 +12,7 @@
 #include "ui/MainWindow.h"
 #include "ui/Program.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -293,7 +294,10 @@ void MainWindowTest::browseRefusesSetupThenTakesJkExe() {
     dialogs.Files = {setup};
     dialogs.Answers = {false};
     QTest::mouseClick(Child<QPushButton>(w, "BrowseJK"), Qt::LeftButton);
-    QCOMPARE(dialogs.Messages, QStringList{"/SETUP.EXE | That didn't look like JK.EXE"});
+    // Titled with the file's name from its last separator on, the system's own.
+    QCOMPARE(dialogs.Messages,
+             QStringList{QDir::separator() +
+                         QStringLiteral("SETUP.EXE | That didn't look like JK.EXE")});
     QCOMPARE(pathJK->text(), QString());
     QVERIFY(f.state.JKExePath.empty());
 

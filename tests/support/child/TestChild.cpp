@@ -17,7 +17,8 @@
 // With GOBSHELF_TEST_CHILD_GAME_RECORD set, it stands in for a game started directly: it appends
 // to the file that names the record the recording wine writes (support/RecordingWine.h): a
 // "start" line, its working folder, its arguments, the files and folders of the folder after
-// "-path", and on Windows the command line exactly as the system handed it over.
+// "-path" (and on the first start a copy of that folder, as the record's name plus ".mod"), and
+// on Windows the command line exactly as the system handed it over.
 // A child that is still running after 20 seconds ends itself, so a parent that stops reading
 // fails its test instead of hanging it.
 #include <chrono>
@@ -101,10 +102,14 @@ int RecordGameStart(const char* record, int argc, char** argv) {
         std::fprintf(out, "arg\t%s\n", argv[i]);
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::string(argv[i]) != "-path") continue;
+        namespace fs = std::filesystem;
         std::error_code error;
-        for (const auto& entry : std::filesystem::directory_iterator(argv[i + 1], error))
+        for (const auto& entry : fs::directory_iterator(argv[i + 1], error))
             std::fprintf(out, "%s\t%s\n", entry.is_directory() ? "moddir" : "modfile",
                          Utf8(entry.path().filename()).c_str());
+        // The first start keeps a copy of the whole folder.
+        const fs::path copy = std::string(record) + ".mod";
+        if (!fs::exists(copy)) fs::copy(argv[i + 1], copy, fs::copy_options::recursive, error);
     }
 #ifdef _WIN32
     const wchar_t* line = ::GetCommandLineW();
