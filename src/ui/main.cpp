@@ -29,6 +29,13 @@ void ReportUnexpected(const std::string& what) {
 } // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+    // Text through DirectWrite, which later Qt versions use by default: with the older GDI font
+    // engine, Wine misplaces the text of the path fields (drawn above them, out of sight).
+    // A platform the player names in QT_QPA_PLATFORM is kept.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "windows:fontengine=directwrite");
+#endif
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QString::fromLatin1(gobshelf::kDesktopProgramName));
     try {
