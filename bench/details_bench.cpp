@@ -162,8 +162,9 @@ int main() {
         directory.push_back(Seconds([&] {
             if (!reader.Open(episodePath)) std::abort();
         }));
-        scan.push_back(Seconds(
-            [&] { ScanEpisodePackage(reader, "episode.gob", resourceNameCounts, details, host); }));
+        scan.push_back(Seconds([&] {
+            details = ScanEpisodePackage(reader, "episode.gob", resourceNameCounts, host);
+        }));
         // The clash look-ups on their own, right after a fresh read of the directory as above.
         GobReader again;
         if (!again.Open(episodePath)) std::abort();
@@ -196,7 +197,7 @@ int main() {
     WriteBytes(levelPackagePath, MakeContainer(levelEntries));
     GobReader reader;
     if (!reader.Open(levelPackagePath)) return 2;
-    ScanEpisodePackage(reader, "big.gob", resourceNameCounts, details, host);
+    details = ScanEpisodePackage(reader, "big.gob", resourceNameCounts, host);
     reader.Close();
     const LevelRow row = details.EpisodeLevelTable.at(0);
 

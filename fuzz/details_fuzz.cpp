@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         DetailsState details;
         NullHost host;
         const std::unordered_map<std::string, int> counts = {{"mat\\a.mat", 2}, {"jkl\\", 1}};
-        ScanEpisodePackage(reader, "fuzz.gob", counts, details, host);
+        details = ScanEpisodePackage(reader, "fuzz.gob", counts, host);
         if (!LocationInside(size, details.CogStringsOffset, details.CogStringsLength))
             __builtin_trap();
         if (details.ResourceClash == details.ClashNames.empty()) __builtin_trap();

@@ -4,10 +4,12 @@
 #include "catalogue/GameIndexes.h"
 #include "catalogue/GobReader.h"
 #include "core/BusyGuard.h"
+#include "core/CatalogueRows.h"
 #include "details/EpisodeScan.h"
 #include "details/LevelCut.h"
 #include "launch/CopyReporters.h"
 #include "launch/PackageTree.h"
+#include "platform/File.h"
 #include "platform/Platform.h"
 #include "text/Text.h"
 
@@ -39,14 +41,34 @@ std::string ModPath(const AppState& state, std::string_view name) {
 
 } // namespace
 
+std::optional<LevelInspection> InspectInstalledLevel(const AppState& state,
+                                                     const DetailsTarget& target,
+                                                     const LevelRow& level, std::string& problem) {
+    const bool raised = state.EngineLimitFlags[GameIndex(target.Game)];
+    platform::ReadFile file;
+    if (file.Open(target.InstalledPath()) && !file.Facts().IsFolder) {
+        const platform::FileView view(file);
+        if (view.Size() == file.Size() && view.Data())
+            return InspectLevel(
+                std::string_view(reinterpret_cast<const char*>(view.Data()), view.Size()), level,
+                state.CogStringsOffset, state.CogStringsLength, raised);
+    }
+    if (const std::optional<std::string> package = platform::ReadWholeFile(target.InstalledPath()))
+        return InspectLevel(*package, level, state.CogStringsOffset, state.CogStringsLength,
+                            raised);
+    problem = "The installed episode " + target.InstalledPath() +
+              " could not be read, so the level cannot be shown.";
+    return std::nullopt;
+}
+
 std::string DetailsTarget::InstalledPath() const {
     return platform::JoinPath(EpisodeFolder, PackageFileName);
 }
 
 std::optional<DetailsTarget> DetailsTargetOf(const AppState& state, GameKind game, int row) {
-    const auto& rows = state.InstalledEpisodes[GameIndex(game)];
-    if (row < 0 || static_cast<std::size_t>(row) >= rows.size()) return std::nullopt;
-    const auto name = PlainFileName(text::TrimBlanks(rows[static_cast<std::size_t>(row)].FileName));
+    const InstalledEpisode* installed = InstalledRow(state, game, row);
+    if (!installed) return std::nullopt;
+    const auto name = PlainFileName(text::TrimBlanks(installed->FileName));
     if (!name) return std::nullopt;
     const std::string gameFolder = GameFolderOf(GameExePath(state, game));
     DetailsTarget target;
@@ -73,10 +95,9 @@ std::optional<int> ModRowFor(GameKind game, const std::optional<SelectedNode>& p
 std::optional<std::string> ModSelectedCaption(const AppState& state, GameKind game,
                                               const std::optional<SelectedNode>& packageNode) {
     const std::optional<int> row = ModRowFor(game, packageNode);
-    const auto& rows = state.Catalogue[GameIndex(game)];
-    if (!row || *row < 0 || static_cast<std::size_t>(*row) >= rows.size()) return std::nullopt;
-    return "Mod selected beforehand: " +
-           std::string(text::TrimBlanks(rows[static_cast<std::size_t>(*row)].EpisodeName));
+    const PackageEntry* mod = row ? CatalogueRow(state, game, *row) : nullptr;
+    if (!mod) return std::nullopt;
+    return "Mod selected beforehand: " + std::string(text::TrimBlanks(mod->EpisodeName));
 }
 
 OpenResult OpenEpisodeDetails(AppState& state, Host& host, const DetailsTarget& target) {
@@ -117,7 +138,8 @@ OpenResult OpenEpisodeDetails(AppState& state, Host& host, const DetailsTarget& 
                          ", so its details cannot be shown.";
         return result;
     }
-    ScanEpisodePackage(package, target.PackageFileName, state.ResourceNameCounts, state, host);
+    static_cast<DetailsState&>(state) =
+        ScanEpisodePackage(package, target.PackageFileName, state.ResourceNameCounts, host);
     host.HideLoading();
     result.Opened = true;
     return result;

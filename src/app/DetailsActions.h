@@ -8,6 +8,7 @@
 #include "core/AppState.h"
 #include "core/Host.h"
 #include "core/PackageTypes.h"
+#include "details/LevelInspection.h"
 #include "launch/GameLaunch.h"
 
 #include <chrono>
@@ -54,6 +55,14 @@ OpenResult OpenEpisodeDetails(AppState& state, Host& host, const DetailsTarget& 
 // again, false to leave the folder where it is.
 using RetryQuestion = std::function<bool(const std::string& text)>;
 
+// Inspects one level of the installed episode the window shows, reading from the installed
+// package only the level's and the strings' bytes (the file is mapped where the system
+// allows, else read whole). Nothing when the package cannot be read; problem then says so in
+// the player's words.
+std::optional<LevelInspection> InspectInstalledLevel(const AppState& state,
+                                                     const DetailsTarget& target,
+                                                     const LevelRow& level, std::string& problem);
+
 // Removes folder with all it holds, letting events run between attempts. After patience of
 // failed attempts, ask is told which file blocks the removal; without ask, the folder is left
 // and the player is told through host. True when the folder is gone.
@@ -70,8 +79,8 @@ LaunchResult PlayAllMod(AppState& state, Host& host, const DetailsTarget& target
 struct OneLevelChoice {
     LevelRow Row;              // the selected row of the level table
     std::string EpisodeName;   // as the episode caption shows it
-    bool BoxEnabled = false;   // chk1
-    bool BoxTicked = false;    // chk1
+    bool BoxEnabled = false;   // RaiseThingLimit
+    bool BoxTicked = false;    // RaiseThingLimit
     std::optional<int> ModRow; // a mod of the same game to unpack beside it
 };
 

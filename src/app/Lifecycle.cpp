@@ -3,6 +3,7 @@
 #include "app/ExecutableChecks.h"
 #include "app/PlatformNumber.h"
 #include "catalogue/GameIndexes.h"
+#include "core/BusyGuard.h"
 #include "platform/Platform.h"
 
 #include <cmath>
@@ -74,12 +75,26 @@ CataloguePassReport StartUp(AppState& state, Host& host, DebugMarker& marker,
         !settings.empty() && platform::FileExists(settings))
         ReadSettings(state, inputs.Screen);
 
-    DetectRaisedLimits(state, GameKind::JK, state.JKExePath);
-    DetectRaisedLimits(state, GameKind::MotS, state.MotSExePath);
-    BuildResourceIndex(state, host);
-    CataloguePassReport report = RunCataloguePass(state, host);
+    CataloguePassReport report = RefreshLists(state, host);
     host.HideLoading();
     return report;
+}
+
+// The guard is held up to the catalogue pass, which takes it for itself: nothing between the
+// two lets events run, so no other operation can start in the gap.
+CataloguePassReport RefreshLists(AppState& state, Host& host) {
+    {
+        const BusyGuard busy(state);
+        if (!busy) {
+            CataloguePassReport refused;
+            refused.Refused = true;
+            return refused;
+        }
+        DetectRaisedLimits(state, GameKind::JK, state.JKExePath);
+        DetectRaisedLimits(state, GameKind::MotS, state.MotSExePath);
+        BuildResourceIndex(state, host);
+    }
+    return RunCataloguePass(state, host);
 }
 
 bool ShutDown(AppState& state, Host& host, DebugMarker& marker, ScreenSize screen) {

@@ -32,6 +32,11 @@ std::string ChooseDataFolder(const std::string& programFolder, const std::string
 CataloguePassReport StartUp(AppState& state, Host& host, DebugMarker& marker,
                             const StartupInputs& inputs);
 
+// The refresh the refresh button and startup share: both executables examined again, the
+// resource index built again and the catalogue pass run. Refused (and nothing done) while
+// another long operation runs. The caller shows the loading window.
+CataloguePassReport RefreshLists(AppState& state, Host& host);
+
 // Everything after the last window closed: "Clearing..." with seventeen steps in a random
 // green and blue, the lists released, the settings written, the marker closed and, when
 // still empty, deleted. A settings file that cannot be written is reported through the host.

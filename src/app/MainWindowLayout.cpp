@@ -30,19 +30,19 @@ MainWindowRects LayOutMainWindow(double W, double H, const MainWindowRects& desi
     p.Left(BrowseLevels, Right(p[PathLevels]));
     p.Top(BrowseLevels, p[PathLevels].Top);
 
-    p.Left(lbl1, p[PathJK].Left);
-    p.Top(lbl1, Bottom(p[PathJK]));
+    p.Left(StoredPackagesLabel, p[PathJK].Left);
+    p.Top(StoredPackagesLabel, Bottom(p[PathJK]));
 
-    p.Left(PackageList, p[lbl1].Left);
-    p.Top(PackageList, Bottom(p[lbl1]));
+    p.Left(PackageList, p[StoredPackagesLabel].Left);
+    p.Top(PackageList, Bottom(p[StoredPackagesLabel]));
     p.Width(PackageList, p[PathJK].Width + p[BrowseJK].Width);
     p.Height(PackageList, H - p[PackageList].Top - 64);
 
     // The filter shares the caption's row and ends where the tree ends.
-    p.Left(PackageFilter, Right(p[lbl1]) + 4);
-    p.Top(PackageFilter, p[lbl1].Top);
+    p.Left(PackageFilter, Right(p[StoredPackagesLabel]) + 4);
+    p.Top(PackageFilter, p[StoredPackagesLabel].Top);
     p.Width(PackageFilter, Right(p[PackageList]) - p[PackageFilter].Left);
-    p.Height(PackageFilter, p[lbl1].Height);
+    p.Height(PackageFilter, p[StoredPackagesLabel].Height);
 
     p.Left(LaunchMotS, W - p[LaunchMotS].Width - 32);
     p.Top(LaunchMotS, H - p[LaunchMotS].Height - 64);
@@ -65,13 +65,13 @@ MainWindowRects LayOutMainWindow(double W, double H, const MainWindowRects& desi
     p.Left(EpisodeList, Right(p[ExtractLevel]) + 4);
     p.Width(EpisodeList, W - p[EpisodeList].Left - 32);
 
-    p.Left(lbl2, p[EpisodeList].Left);
-    p.Top(lbl2, Bottom(p[PathLevels]) + 4);
+    p.Left(InstalledEpisodesLabel, p[EpisodeList].Left);
+    p.Top(InstalledEpisodesLabel, Bottom(p[PathLevels]) + 4);
 
     p.Left(EpMax, Right(p[EpisodeList]) - p[EpMax].Width);
-    p.Top(EpMax, p[lbl2].Top);
+    p.Top(EpMax, p[InstalledEpisodesLabel].Top);
 
-    p.Top(EpisodeList, Bottom(p[lbl2]));
+    p.Top(EpisodeList, Bottom(p[InstalledEpisodesLabel]));
     p.Height(EpisodeList, p[LaunchJK].Top - p[EpisodeList].Top - 8);
 
     return rects;

@@ -18,7 +18,7 @@ enum class MainControl {
     BrowseMotS,
     PathLevels,
     BrowseLevels,
-    lbl1,
+    StoredPackagesLabel,
     PackageFilter,
     PackageList,
     LaunchMotS,
@@ -28,7 +28,7 @@ enum class MainControl {
     ExtractLevel,
     RemoveLevel,
     EpisodeList,
-    lbl2,
+    InstalledEpisodesLabel,
     EpMax,
 };
 inline constexpr std::size_t kMainControlCount = 18;

@@ -1,5 +1,6 @@
 #include "app/MainWindowState.h"
 
+#include "core/CatalogueRows.h"
 #include "launch/PackageTree.h"
 #include "platform/Platform.h"
 #include "text/Text.h"
@@ -10,9 +11,8 @@ namespace {
 
 // The trimmed episode name of a catalogue row; empty for a row the catalogue does not hold.
 std::string TrimmedEpisodeName(const CatalogueState& catalogue, GameKind game, int row) {
-    const auto& rows = catalogue.Catalogue[GameIndex(game)];
-    if (row < 0 || static_cast<std::size_t>(row) >= rows.size()) return {};
-    return std::string(text::TrimBlanks(rows[static_cast<std::size_t>(row)].EpisodeName));
+    const PackageEntry* entry = CatalogueRow(catalogue, game, row);
+    return entry ? std::string(text::TrimBlanks(entry->EpisodeName)) : std::string();
 }
 
 void ApplyPackageSelection(MainWindowControls& c, SelectionState& selection,

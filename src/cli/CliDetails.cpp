@@ -81,19 +81,20 @@ int RunDetails(const std::vector<std::string>& args, std::ostream& out, std::ost
 
     BuildResourceIndex(state, quiet);
     DetectRaisedLimits(state, game, exe);
-    ScanEpisodePackage(package, episode->FileName, state.ResourceNameCounts, state, quiet);
+    const DetailsState scan =
+        ScanEpisodePackage(package, episode->FileName, state.ResourceNameCounts, quiet);
     const bool raised = state.EngineLimitFlags[GameIndex(game)];
 
     std::ostringstream lines;
     constexpr std::size_t kFilePrefix = std::string_view("File Name: ").size();
-    WriteFields(lines, {"FILE", std::string_view(state.GOBNameCaption).substr(kFilePrefix)});
-    WriteFields(lines, {"EPISODE", EpisodeNameOfCaption(state.EpisodeNameCaption)});
-    for (const std::string& name : DistinctClashNames(state.ClashNames))
+    WriteFields(lines, {"FILE", std::string_view(scan.GOBNameCaption).substr(kFilePrefix)});
+    WriteFields(lines, {"EPISODE", scan.EpisodeName});
+    for (const std::string& name : DistinctClashNames(scan.ClashNames))
         WriteFields(lines, {"CLASH", name});
     std::vector<LevelInspection> inspections;
-    for (const LevelRow& row : state.EpisodeLevelTable) {
+    for (const LevelRow& row : scan.EpisodeLevelTable) {
         inspections.push_back(
-            InspectLevel(*bytes, row, state.CogStringsOffset, state.CogStringsLength, raised));
+            InspectLevel(*bytes, row, scan.CogStringsOffset, scan.CogStringsLength, raised));
         const LevelInspection& seen = inspections.back();
         WriteFields(lines, {"LEVEL", row.LevelFile, row.DisplayName,
                             std::to_string(seen.Counts.Walkplayers),
@@ -101,7 +102,7 @@ int RunDetails(const std::vector<std::string>& args, std::ostream& out, std::ost
     }
     for (std::size_t r = 0; r < inspections.size(); ++r)
         for (const LevelText& t : inspections[r].Texts)
-            WriteFields(lines, {"TEXT", state.EpisodeLevelTable[r].LevelFile, t.Heading ? "H" : "T",
+            WriteFields(lines, {"TEXT", scan.EpisodeLevelTable[r].LevelFile, t.Heading ? "H" : "T",
                                 t.Caption});
     WriteBytes(out, lines.str());
     return kExitOk;

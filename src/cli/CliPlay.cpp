@@ -73,7 +73,8 @@ std::optional<PlaySetup> Prepare(std::string_view command, const CommandArgument
                              (bytes ? package.ErrorText() : "the file could not be read."));
         return std::nullopt;
     }
-    ScanEpisodePackage(package, target->PackageFileName, state.ResourceNameCounts, state, quiet);
+    static_cast<DetailsState&>(state) =
+        ScanEpisodePackage(package, target->PackageFileName, state.ResourceNameCounts, quiet);
     setup.PackageBytes = std::move(*bytes);
     return setup;
 }
@@ -165,8 +166,7 @@ int RunPlayLevel(const std::vector<std::string>& args, std::ostream& out, std::o
                        [&](AppState& state, Host& host, const DetailsTarget& target) {
                            OneLevelChoice choice;
                            choice.Row = state.EpisodeLevelTable.at(row);
-                           choice.EpisodeName =
-                               std::string(EpisodeNameOfCaption(state.EpisodeNameCaption));
+                           choice.EpisodeName = state.EpisodeName;
                            const ThingLimitOffer offer = OfferThingLimit(
                                counts.WorldThings, state.EngineLimitFlags[GameIndex(target.Game)]);
                            choice.BoxEnabled = offer.Enabled;

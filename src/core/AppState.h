@@ -80,16 +80,15 @@ struct DetailsState {
     // The package's names that are also the games' own resources, once per occurrence in the
     // resource index (repeats are removed where they are shown).
     std::vector<std::string> ClashNames;
+    std::string EpisodeName;        // from episode.jk's first line; empty without episode.jk
     std::string EpisodeNameCaption; // "Episode Name: " and the name; empty without episode.jk
     std::string GOBNameCaption;     // "File Name: ", the file name and the kind suffix
 };
 
-// The main window's part: the rows last selected in its trees and the nodes shown bold.
+// The main window's part: the rows last selected in its trees.
 struct SelectionState {
     int SelectedModRow = 0;
     int SelectedEpisodeRow = 0;
-    int BoldPackageNode = 0;
-    int BoldEpisodeNode = 0;
 };
 
 struct AppState : ShellState, CatalogueState, SelectionState, DetailsState {

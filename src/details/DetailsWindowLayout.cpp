@@ -19,19 +19,19 @@ DetailsWindowRects LayOutDetailsWindow(double W, double H, const DetailsWindowRe
 
     p.Width(LevelsInEpisode, p[EpisodeLevelsList].Width);
     p.Width(ModMaybe, p[EpisodeLevelsList].Width);
-    p.Width(chk1, p[EpisodeLevelsList].Width);
+    p.Width(RaiseThingLimit, p[EpisodeLevelsList].Width);
 
-    p.Top(chk1, Bottom(p[EpisodeLevelsList]));
+    p.Top(RaiseThingLimit, Bottom(p[EpisodeLevelsList]));
 
-    p.Top(ModSelected, Bottom(p[chk1]));
+    p.Top(ModSelected, Bottom(p[RaiseThingLimit]));
     p.Width(ModSelected, W - 32);
 
     p.Left(CogstringsUNI, Right(p[EpisodeLevelsList]) + 16);
     p.Width(CogstringsUNI, W / 2 - 32);
     p.Height(CogstringsUNI, H - p[CogstringsUNI].Top - 128);
 
-    p.Left(lbl3, p[CogstringsUNI].Left);
-    p.Width(lbl3, p[CogstringsUNI].Width);
+    p.Left(LevelTextsLabel, p[CogstringsUNI].Left);
+    p.Width(LevelTextsLabel, p[CogstringsUNI].Width);
 
     p.Left(NWalkplayers, p[CogstringsUNI].Left);
     p.Top(NWalkplayers, Bottom(p[CogstringsUNI]));
@@ -45,11 +45,9 @@ DetailsWindowRects LayOutDetailsWindow(double W, double H, const DetailsWindowRe
     return rects;
 }
 
-PlayOneLevelState PlayOneLevelStateOf(std::string_view walkplayersCaption,
+PlayOneLevelState PlayOneLevelStateOf(std::int32_t walkplayers,
                                       std::string_view selectedLevelFile) {
-    const std::int32_t count =
-        walkplayersCaption.size() > 12 ? text::IntegerValue(walkplayersCaption.substr(12)) : 0;
-    if (count <= 0) return {};
+    if (walkplayers <= 0) return {};
     return {true, "Play " + std::string(text::TrimBlanks(selectedLevelFile)) + " on its own."};
 }
 

@@ -23,10 +23,10 @@ enum class DetailsControl {
     EpisodeLevelsList,
     LevelsInEpisode,
     ModMaybe,
-    chk1,
+    RaiseThingLimit,
     ModSelected,
     CogstringsUNI,
-    lbl3,
+    LevelTextsLabel,
     NWalkplayers,
     PlayAllMod,
     PlayOneLevel,
@@ -40,16 +40,15 @@ using DetailsWindowRects = std::array<ControlRect, kDetailsControlCount>;
 // layout does not set keeps its designed value. Sizes that would come out negative are 0.
 DetailsWindowRects LayOutDetailsWindow(double W, double H, const DetailsWindowRects& designed);
 
-// PlayOneLevel follows the player-start count the NWalkplayers caption shows (the number
-// after "Walkplayers: "): enabled, with "Play LEVELFILE on its own." as its tooltip, while that
-// count is above 0; disabled without tooltip otherwise.
+// PlayOneLevel follows the player-start count of the level last inspected (the one the
+// NWalkplayers caption shows): enabled, with "Play LEVELFILE on its own." as its tooltip, while
+// that count is above 0; disabled without tooltip otherwise.
 struct PlayOneLevelState {
     bool Enabled = false;
     std::string ToolTip;
     bool operator==(const PlayOneLevelState&) const = default;
 };
-PlayOneLevelState PlayOneLevelStateOf(std::string_view walkplayersCaption,
-                                      std::string_view selectedLevelFile);
+PlayOneLevelState PlayOneLevelStateOf(std::int32_t walkplayers, std::string_view selectedLevelFile);
 
 // Where a text label of the viewer goes when the scroll position is the number of the first
 // label shown.

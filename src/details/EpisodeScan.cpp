@@ -84,6 +84,7 @@ void ReadEpisodeFile(GobReader& package, const GobEntry& entry, DetailsState& de
             details.EpisodeLevelTable.push_back(std::move(row));
         }
     });
+    details.EpisodeName = name;
     details.EpisodeNameCaption = "Episode Name: " + name;
 }
 
@@ -227,16 +228,10 @@ std::vector<std::string> DistinctClashNames(const std::vector<std::string>& clas
     return distinct;
 }
 
-void ScanEpisodePackage(GobReader& package, std::string_view packageFileName,
-                        const std::unordered_map<std::string, int>& resourceNameCounts,
-                        DetailsState& details, Host& host) {
-    details.EpisodeLevelTable.clear();
-    details.EpisodeType = 0;
-    details.CogStringsOffset = 0;
-    details.CogStringsLength = 0;
-    details.ResourceClash = false;
-    details.ClashNames.clear();
-    details.EpisodeNameCaption.clear();
+DetailsState ScanEpisodePackage(GobReader& package, std::string_view packageFileName,
+                                const std::unordered_map<std::string, int>& resourceNameCounts,
+                                Host& host) {
+    DetailsState details;
 
     const std::vector<GobEntry>& entries = package.Entries();
     auto& table = details.EpisodeLevelTable;
@@ -304,6 +299,7 @@ void ScanEpisodePackage(GobReader& package, std::string_view packageFileName,
                     blank ? text::UpperAscii(table[r].LevelFile) : std::string(cog->Text);
         });
     }
+    return details;
 }
 
 } // namespace gobshelf

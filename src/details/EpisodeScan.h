@@ -25,9 +25,9 @@ namespace gobshelf {
 // The file caption is "File Name: ", packageFileName and the kind suffix of the episode's type.
 // Progress is painted after every 100th entry of the first two walks ("Reading " + file name).
 // The package stays open; nothing is read outside it.
-void ScanEpisodePackage(GobReader& package, std::string_view packageFileName,
-                        const std::unordered_map<std::string, int>& resourceNameCounts,
-                        DetailsState& details, Host& host);
+DetailsState ScanEpisodePackage(GobReader& package, std::string_view packageFileName,
+                                const std::unordered_map<std::string, int>& resourceNameCounts,
+                                Host& host);
 
 // The file name a package names, reduced to its last component: whatever precedes the last
 // "/", "\" or ":" is dropped, so a name never leads out of the folder it is written into.

@@ -27,11 +27,6 @@ std::optional<std::string> LevelCutFileName(std::string_view levelFile) {
     return PlainFileName(text::TrimBlanks(levelFile));
 }
 
-std::string_view EpisodeNameOfCaption(std::string_view caption) {
-    constexpr std::size_t kPrefix = std::string_view("Episode Name: ").size();
-    return caption.size() > kPrefix ? caption.substr(kPrefix) : std::string_view();
-}
-
 std::string OneLevelEpisodeFile(std::string_view episodeName, std::string_view levelFile) {
     std::string out;
     out += "\"";

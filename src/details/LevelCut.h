@@ -32,9 +32,6 @@ CutLevel(std::string_view package, std::int64_t offset, std::int64_t length,
 // file without surrounding blanks, reduced to a plain name. None when nothing usable is left.
 std::optional<std::string> LevelCutFileName(std::string_view levelFile);
 
-// The episode name from the episode caption ("Episode Name: " and the name).
-std::string_view EpisodeNameOfCaption(std::string_view caption);
-
 // The nine-line episode file for one level, CR LF line ends:
 //   "NAME", "", "TYPE 9", "", "SEQ 1", "", "10: 0 1 LEVEL FILE 0 0 -1 -1", "", "end"
 // with the episode name and the level file without their surrounding blanks.

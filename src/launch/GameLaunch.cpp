@@ -4,6 +4,7 @@
 #include "catalogue/GameIndexes.h"
 #include "catalogue/LevelsFolder.h"
 #include "core/BusyGuard.h"
+#include "core/CatalogueRows.h"
 #include "launch/PackageTree.h"
 #include "platform/FsPath.h"
 #include "platform/Platform.h"
@@ -184,12 +185,12 @@ std::optional<int> SelectedModRow(GameKind game, std::string_view key,
 }
 
 bool ExtractModArchive(AppState& state, Host& host, GameKind game, int row, std::string& problem) {
-    const auto& rows = state.Catalogue[GameIndex(game)];
-    if (row < 0 || static_cast<std::size_t>(row) >= rows.size()) {
+    const PackageEntry* chosen = CatalogueRow(state, game, row);
+    if (!chosen) {
         problem = "The mod chosen is no longer in the list; refresh the lists and choose again.";
         return false;
     }
-    const PackageEntry& entry = rows[static_cast<std::size_t>(row)];
+    const PackageEntry& entry = *chosen;
     const std::string name(text::TrimBlanks(entry.ArchiveName));
     if (!IsSafeArchiveName(name)) {
         problem = "The mod \"" + entry.EpisodeName + "\" has an archive name (" + name +

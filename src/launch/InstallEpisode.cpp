@@ -6,6 +6,7 @@
 #include "catalogue/LevelsFolder.h"
 #include "catalogue/Temporaries.h"
 #include "core/BusyGuard.h"
+#include "core/CatalogueRows.h"
 #include "launch/CopyReporters.h"
 #include "launch/GameLaunch.h"
 #include "launch/PackageTree.h"
@@ -251,12 +252,10 @@ MoveResult ExtractLevel(AppState& state, Host& host, std::string_view key,
         (void)WriteArchiver(state); // a failure shows as the archiver's own
         host.ProcessPendingEvents();
         if (const auto item = ItemOf(key)) {
-            const auto& rows = state.Catalogue[GameIndex(item->Game)];
-            if (static_cast<std::size_t>(item->Row) < rows.size()) {
-                const PackageEntry& entry = rows[static_cast<std::size_t>(item->Row)];
-                const LevelKind kind = KindOfLevelType(entry.LevelType);
+            if (const PackageEntry* entry = CatalogueRow(state, item->Game, item->Row)) {
+                const LevelKind kind = KindOfLevelType(entry->LevelType);
                 if (kind == LevelKind::SinglePlayer || kind == LevelKind::MultiPlayer)
-                    result.Outcome = InstallPackage(state, host, item->Game, entry, replace);
+                    result.Outcome = InstallPackage(state, host, item->Game, *entry, replace);
             }
         }
         host.ProcessPendingEvents();
@@ -275,12 +274,9 @@ MoveResult RemoveLevel(AppState& state, Host& host, std::string_view key,
         if (!busy) return {MoveOutcome::Refused, {}};
         host.ShowLoading(0);
         state.ProgressBase = 0;
-        if (const auto item = ItemOf(key)) {
-            const auto& list = state.InstalledEpisodes[GameIndex(item->Game)];
-            if (static_cast<std::size_t>(item->Row) < list.size())
-                result.Outcome = PutBackPackage(state, host, item->Game,
-                                                list[static_cast<std::size_t>(item->Row)]);
-        }
+        if (const auto item = ItemOf(key))
+            if (const InstalledEpisode* installed = InstalledRow(state, item->Game, item->Row))
+                result.Outcome = PutBackPackage(state, host, item->Game, *installed);
         state.ProgressBase = 0.25;
     }
     FinishWithPass(state, host, result, rebuildTrees);

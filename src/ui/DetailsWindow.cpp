@@ -8,7 +8,7 @@
 #include "text/Text.h"
 #include "ui/ControlPixels.h"
 #include "ui/Program.h"
-#include "ui_frm2.h"
+#include "ui_DetailsWindow.h"
 
 #include <QCloseEvent>
 #include <QFontDatabase>
@@ -52,7 +52,7 @@ void SetTextColour(QWidget* label, Rgb colour) {
 
 DetailsWindow::DetailsWindow(AppState& state, Host& host, QWidget& mainWindow)
     : QWidget(nullptr), state_(state), host_(host), mainWindow_(mainWindow),
-      ui_(std::make_unique<Ui::frm2>()) {
+      ui_(std::make_unique<Ui::DetailsWindow>()) {
     ui_->setupUi(this);
     scroll_ = new QScrollBar(Qt::Vertical, ui_->CogstringsUNI);
     scroll_->setObjectName(QStringLiteral("CogstringsUNIScroll"));
@@ -61,8 +61,8 @@ DetailsWindow::DetailsWindow(AppState& state, Host& host, QWidget& mainWindow)
     scroll_->setPageStep(3);
 
     placed_ = {ui_->GOBNameLabel,    ui_->EpisodeNameLabel, ui_->EpisodeLevelsList,
-               ui_->LevelsInEpisode, ui_->ModMaybe,         ui_->chk1,
-               ui_->ModSelected,     ui_->CogstringsUNI,    ui_->lbl3,
+               ui_->LevelsInEpisode, ui_->ModMaybe,         ui_->RaiseThingLimit,
+               ui_->ModSelected,     ui_->CogstringsUNI,    ui_->LevelTextsLabel,
                ui_->NWalkplayers,    ui_->PlayAllMod,       ui_->PlayOneLevel};
     for (std::size_t i = 0; i < kDetailsControlCount; ++i) {
         const QRect g = placed_[i]->geometry();
@@ -130,8 +130,8 @@ void DetailsWindow::LayOutDetailsWindow() {
     scroll_->raise();
 
     const std::optional<LevelRow> level = SelectedLevel();
-    const PlayOneLevelState play = PlayOneLevelStateOf(ui_->NWalkplayers->text().toStdString(),
-                                                       level ? level->LevelFile : std::string());
+    const PlayOneLevelState play =
+        PlayOneLevelStateOf(walkplayers_, level ? level->LevelFile : std::string());
     const QString tip = Shown(play.ToolTip);
     if (ui_->PlayOneLevel->toolTip() != tip) ui_->PlayOneLevel->setToolTip(tip);
     if (ui_->PlayOneLevel->isEnabled() != play.Enabled) ui_->PlayOneLevel->setEnabled(play.Enabled);
@@ -156,16 +156,14 @@ void DetailsWindow::EpisodeLevelsList_Click() {
     scroll_->setValue(0);
     scroll_->blockSignals(false);
 
-    const std::optional<std::string> package = platform::ReadWholeFile(target_->InstalledPath());
-    if (!package) {
-        host_.ShowMessage("The installed episode " + target_->InstalledPath() +
-                              " could not be read, so the level cannot be shown.",
-                          "Gobshelf");
+    std::string problem;
+    const std::optional<LevelInspection> inspected =
+        InspectInstalledLevel(state_, *target_, *level, problem);
+    if (!inspected) {
+        host_.ShowMessage(problem, "Gobshelf");
         return;
     }
-    const LevelInspection seen =
-        InspectLevel(*package, *level, state_.CogStringsOffset, state_.CogStringsLength,
-                     state_.EngineLimitFlags[GameIndex(target_->Game)]);
+    const LevelInspection& seen = *inspected;
 
     const int width = std::max(0, ui_->CogstringsUNI->width() - 32);
     int y = 0;
@@ -189,17 +187,18 @@ void DetailsWindow::EpisodeLevelsList_Click() {
     scroll_->setMaximum(std::max<int>(0, static_cast<int>(cogString_.size()) - 1));
     scroll_->raise();
 
+    walkplayers_ = seen.Counts.Walkplayers;
     ui_->NWalkplayers->setText(Shown(WalkplayersCaption(seen.Counts.Walkplayers)));
     SetTextColour(ui_->NWalkplayers, WalkplayersColour(seen.Counts.Walkplayers));
-    ui_->chk1->setEnabled(seen.Offer.Enabled);
-    ui_->chk1->setToolTip(Shown(seen.Offer.Tooltip));
+    ui_->RaiseThingLimit->setEnabled(seen.Offer.Enabled);
+    ui_->RaiseThingLimit->setToolTip(Shown(seen.Offer.Tooltip));
+    LayOutDetailsWindow();
 }
 
 void DetailsWindow::EpisodeLevelsList_DoubleClick() {
     const std::optional<LevelRow> level = SelectedLevel();
     if (!level) return;
-    if (PlayOneLevelStateOf(ui_->NWalkplayers->text().toStdString(), level->LevelFile).Enabled)
-        PlayOneLevel_Click();
+    if (PlayOneLevelStateOf(walkplayers_, level->LevelFile).Enabled) PlayOneLevel_Click();
 }
 
 void DetailsWindow::CogstringsUNI_VScroll() {
@@ -221,6 +220,7 @@ void DetailsWindow::AfterPlay() {
     show();
     raise();
     activateWindow();
+    LayOutDetailsWindow();
 }
 
 void DetailsWindow::PlayAllMod_Click() {
@@ -235,9 +235,9 @@ void DetailsWindow::PlayOneLevel_Click() {
     if (!level || !target_) return;
     OneLevelChoice choice;
     choice.Row = *level;
-    choice.EpisodeName = std::string(EpisodeNameOfCaption(state_.EpisodeNameCaption));
-    choice.BoxEnabled = ui_->chk1->isEnabled();
-    choice.BoxTicked = ui_->chk1->isChecked();
+    choice.EpisodeName = state_.EpisodeName;
+    choice.BoxEnabled = ui_->RaiseThingLimit->isEnabled();
+    choice.BoxTicked = ui_->RaiseThingLimit->isChecked();
     choice.ModRow = modRow_;
     setEnabled(false);
     (void)PlayOneLevel(state_, host_, *target_, choice,
@@ -255,7 +255,7 @@ bool DetailsWindow::AskRetry(const std::string& text) {
     return box.clickedButton() == retry;
 }
 
-bool DetailsWindow::frm2_Close() {
+bool DetailsWindow::DetailsWindow_Close() {
     // While a game started from here runs, the window stays: it owns the mod folder.
     if (state_.Busy) return false;
     if (closed_) return true;
@@ -273,8 +273,18 @@ bool DetailsWindow::frm2_Close() {
     return true;
 }
 
+void DetailsWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    LayOutDetailsWindow();
+}
+
+void DetailsWindow::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    state_.DetailsPlacement = OuterPlacement(*this);
+}
+
 void DetailsWindow::closeEvent(QCloseEvent* event) {
-    if (frm2_Close())
+    if (DetailsWindow_Close())
         event->accept();
     else
         event->ignore();

@@ -1,6 +1,6 @@
-// The details window, frm2: what an installed episode holds (its levels, the texts of the
-// chosen level, its player starts, the thing-limit offer, the resources that hint at a mod)
-// and the buttons that play it. Its controls come from frm2.ui; the text labels are made per
+// The details window: what an installed episode holds (its levels, the texts of the chosen
+// level, its player starts, the thing-limit offer, the resources that hint at a mod) and the
+// buttons that play it. Its controls come from DetailsWindow.ui; the text labels are made per
 // chosen level. The main window opens it and is hidden while it is open.
 #pragma once
 
@@ -19,11 +19,13 @@
 #include <vector>
 
 class QCloseEvent;
+class QMoveEvent;
+class QResizeEvent;
 class QLabel;
 class QScrollBar;
 
 namespace Ui {
-class frm2;
+class DetailsWindow;
 }
 
 namespace gobshelf::ui {
@@ -41,7 +43,8 @@ public:
     bool Open(const DetailsTarget& target, const std::optional<std::string>& modSelected,
               std::optional<int> modRow);
 
-    // Called by the main loop on every pass: stores the placement and places the controls.
+    // Stores the placement, places the controls and sets the play button's state. The window
+    // does this itself when its size or place changes, a level is chosen and a play ends.
     void LayOutDetailsWindow();
 
     // Replaces the retry question asked when ModFolder cannot be removed; empty restores it.
@@ -52,6 +55,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private slots:
     void EpisodeLevelsList_Click();
@@ -61,7 +66,7 @@ private slots:
     void PlayOneLevel_Click();
 
 private:
-    bool frm2_Close();
+    bool DetailsWindow_Close();
     bool AskRetry(const std::string& text);
     void AfterPlay();
     std::optional<LevelRow> SelectedLevel() const;
@@ -69,7 +74,7 @@ private:
     AppState& state_;
     Host& host_;
     QWidget& mainWindow_;
-    std::unique_ptr<Ui::frm2> ui_;
+    std::unique_ptr<Ui::DetailsWindow> ui_;
     QScrollBar* scroll_ = nullptr; // the vertical scroll bar of CogstringsUNI
     std::vector<QLabel*> cogString_;
     std::optional<DetailsTarget> target_;
@@ -78,6 +83,8 @@ private:
     std::array<QWidget*, kDetailsControlCount> placed_{};
     DetailsWindowRects designed_{};
     bool closed_ = false;
+    // The player starts of the level last inspected, as NWalkplayers shows them.
+    std::int32_t walkplayers_ = 0;
 };
 
 } // namespace gobshelf::ui

@@ -1,7 +1,11 @@
 #include "ui/MainWindow.h"
 
 #include "app/ExecutableChecks.h"
+#include "app/Lifecycle.h"
+#include "app/PackageListRules.h"
 #include "app/PathHandlers.h"
+#include "app/Settings.h"
+#include "app/TreeMenu.h"
 #include "catalogue/CataloguePass.h"
 #include "catalogue/GameIndexes.h"
 #include "core/BusyGuard.h"
@@ -16,13 +20,16 @@
 #include "ui/DetailsWindow.h"
 #include "ui/Program.h"
 #include "ui/QtPathDialogs.h"
-#include "ui_frm1.h"
+#include "ui_MainWindow.h"
 
+#include <QDesktopServices>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QShortcut>
 #include <QTimer>
 #include <QUrl>
 
@@ -62,12 +69,16 @@ std::string KeyOf(const QTreeWidgetItem* item) {
     return item->data(0, kKeyRole).toString().toStdString();
 }
 
-std::optional<SelectedNode> SelectedNodeOf(const QTreeWidget* tree) {
-    const QTreeWidgetItem* item = SelectedItem(tree);
-    if (!item) return std::nullopt;
+SelectedNode NodeOf(const QTreeWidgetItem* item) {
     SelectedNode node{KeyOf(item), std::nullopt};
     if (const QTreeWidgetItem* parent = item->parent()) node.ParentKey = KeyOf(parent);
     return node;
+}
+
+std::optional<SelectedNode> SelectedNodeOf(const QTreeWidget* tree) {
+    const QTreeWidgetItem* item = SelectedItem(tree);
+    if (!item) return std::nullopt;
+    return NodeOf(item);
 }
 
 // Builds the whole hierarchy before any of it joins the tree, so the tree takes it in one step
@@ -139,20 +150,33 @@ void SetBackground(QLineEdit* field, Rgb colour) {
 } // namespace
 
 MainWindow::MainWindow(AppState& state, Host& host, QWidget* parent)
-    : QWidget(parent), state_(state), host_(host), ui_(std::make_unique<Ui::frm1>()) {
+    : QWidget(parent), state_(state), host_(host), ui_(std::make_unique<Ui::MainWindow>()) {
     ui_->setupUi(this);
-    fonttimer_ = new QTimer(this);
-    fonttimer_->setObjectName(QStringLiteral("fonttimer"));
-    fonttimer_->setInterval(50);
-    fonttimer_->setSingleShot(true);
+    emphasisTimer_ = new QTimer(this);
+    emphasisTimer_->setObjectName(QStringLiteral("EmphasisTimer"));
+    emphasisTimer_->setInterval(50);
+    emphasisTimer_->setSingleShot(true);
     ownDialogs_ = std::make_unique<QtPathDialogs>(this);
     dialogs_ = ownDialogs_.get();
 
-    placed_ = {ui_->PathJK,       ui_->BrowseJK,     ui_->PathMotS,    ui_->BrowseMotS,
-               ui_->PathLevels,   ui_->BrowseLevels, ui_->lbl1,        ui_->PackageFilter,
-               ui_->PackageList,  ui_->LaunchMotS,   ui_->LaunchJK,    ui_->LevelDetails,
-               ui_->RefreshLists, ui_->ExtractLevel, ui_->RemoveLevel, ui_->EpisodeList,
-               ui_->lbl2,         ui_->EpMax};
+    placed_ = {ui_->PathJK,
+               ui_->BrowseJK,
+               ui_->PathMotS,
+               ui_->BrowseMotS,
+               ui_->PathLevels,
+               ui_->BrowseLevels,
+               ui_->StoredPackagesLabel,
+               ui_->PackageFilter,
+               ui_->PackageList,
+               ui_->LaunchMotS,
+               ui_->LaunchJK,
+               ui_->LevelDetails,
+               ui_->RefreshLists,
+               ui_->ExtractLevel,
+               ui_->RemoveLevel,
+               ui_->EpisodeList,
+               ui_->InstalledEpisodesLabel,
+               ui_->EpMax};
     for (std::size_t i = 0; i < kMainControlCount; ++i) {
         const QRect g = placed_[i]->geometry();
         designed_[i] = {static_cast<double>(g.x()), static_cast<double>(g.y()),
@@ -169,7 +193,7 @@ MainWindow::MainWindow(AppState& state, Host& host, QWidget* parent)
     connect(ui_->RefreshLists, &QPushButton::clicked, this, &MainWindow::RefreshLists_Click);
     connect(ui_->PackageList, &QTreeWidget::itemClicked, this, &MainWindow::PackageList_Click);
     connect(ui_->EpisodeList, &QTreeWidget::itemClicked, this, &MainWindow::EpisodeList_Click);
-    connect(fonttimer_, &QTimer::timeout, this, &MainWindow::fonttimer_Timer);
+    connect(emphasisTimer_, &QTimer::timeout, this, &MainWindow::EmphasisTimer_Timer);
     connect(ui_->PackageFilter, &QLineEdit::textChanged, this, &MainWindow::PackageFilter_Change);
     connect(ui_->ExtractLevel, &QPushButton::clicked, this, &MainWindow::ExtractLevel_Click);
     connect(ui_->RemoveLevel, &QPushButton::clicked, this, &MainWindow::RemoveLevel_Click);
@@ -181,6 +205,103 @@ MainWindow::MainWindow(AppState& state, Host& host, QWidget* parent)
     connect(ui_->EpisodeList, &QTreeWidget::itemDoubleClicked, this,
             &MainWindow::EpisodeList_DoubleClick);
     setAcceptDrops(true);
+
+    // What the control states depend on. Connected after the handlers, so that a handler's
+    // own changes are in when the states follow.
+    stateTimer_ = new QTimer(this);
+    stateTimer_->setSingleShot(true);
+    stateTimer_->setInterval(0);
+    connect(stateTimer_, &QTimer::timeout, this, &MainWindow::UpdateMainWindowState);
+    for (QTreeWidget* tree : {ui_->PackageList, ui_->EpisodeList}) {
+        connect(tree, &QTreeWidget::itemSelectionChanged, this, &MainWindow::ScheduleStateUpdate);
+        connect(tree, &QTreeWidget::itemDoubleClicked, this, &MainWindow::ScheduleStateUpdate);
+    }
+    for (QLineEdit* field : {ui_->PathJK, ui_->PathMotS, ui_->PathLevels})
+        connect(field, &QLineEdit::textChanged, this, &MainWindow::ScheduleStateUpdate);
+    for (QPushButton* button : findChildren<QPushButton*>())
+        connect(button, &QPushButton::clicked, this, &MainWindow::ScheduleStateUpdate);
+    diskTimer_ = new QTimer(this);
+    diskTimer_->setInterval(kDiskTestInterval);
+    connect(diskTimer_, &QTimer::timeout, this, &MainWindow::ScheduleStateUpdate);
+    diskTimer_->start();
+
+    for (QTreeWidget* tree : {ui_->PackageList, ui_->EpisodeList})
+        tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ui_->PackageList, &QWidget::customContextMenuRequested, this,
+            &MainWindow::PackageList_ContextMenu);
+    connect(ui_->EpisodeList, &QWidget::customContextMenuRequested, this,
+            &MainWindow::EpisodeList_ContextMenu);
+    AddShortcuts();
+}
+
+void MainWindow::AddShortcuts() {
+    ui_->RefreshLists->setShortcut(QKeySequence(Qt::Key_F5));
+    const auto onTree = [this](QTreeWidget* tree, QKeySequence keys, QPushButton* button) {
+        auto* shortcut = new QShortcut(keys, tree, nullptr, nullptr, Qt::WidgetShortcut);
+        connect(shortcut, &QShortcut::activated, button, [button] {
+            if (button->isEnabled()) button->click();
+        });
+    };
+    onTree(ui_->PackageList, QKeySequence(Qt::Key_Return), ui_->ExtractLevel);
+    onTree(ui_->PackageList, QKeySequence(Qt::Key_Enter), ui_->ExtractLevel);
+    onTree(ui_->EpisodeList, QKeySequence(Qt::Key_Delete), ui_->RemoveLevel);
+    auto* find = new QShortcut(QKeySequence::Find, this);
+    connect(find, &QShortcut::activated, this, [this] {
+        ui_->PackageFilter->setFocus(Qt::ShortcutFocusReason);
+        ui_->PackageFilter->selectAll();
+    });
+    for (const QKeySequence& keys : {QKeySequence(Qt::Key_F1), QKeySequence(Qt::Key_Question)})
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, &MainWindow::About);
+}
+
+void MainWindow::About() {
+    QMessageBox::about(this, QStringLiteral("About Gobshelf"),
+                       QStringLiteral("Gobshelf %1\n\n%2\n\nSettings file:\n%3")
+                           .arg(QStringLiteral(GOBSHELF_VERSION),
+                                QString::fromLatin1(kDesktopProgramDescription),
+                                FromCorePath(SettingsFilePath(state_))));
+}
+
+void MainWindow::AddShowInFolder(QMenu& menu, const std::optional<std::string>& folder) {
+    QAction* show = menu.addAction(QStringLiteral("Show in folder"));
+    show->setEnabled(folder.has_value());
+    if (folder)
+        connect(show, &QAction::triggered, this, [path = FromCorePath(*folder)] {
+            QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+        });
+}
+
+// The node under the mouse is chosen first, as a left click would; the entries are enabled as
+// the buttons they stand for are.
+void MainWindow::PackageList_ContextMenu(const QPoint& at) {
+    QTreeWidgetItem* item = ui_->PackageList->itemAt(at);
+    if (!item) return;
+    ui_->PackageList->setCurrentItem(item);
+    UpdateMainWindowState();
+    const std::optional<SelectedNode> node = SelectedPackageNode();
+    QMenu menu(this);
+    QAction* install = menu.addAction(QStringLiteral("Install"));
+    install->setEnabled(ui_->ExtractLevel->isEnabled());
+    connect(install, &QAction::triggered, ui_->ExtractLevel, &QPushButton::click);
+    AddShowInFolder(menu, node ? StoredPackageFolder(state_, *node) : std::nullopt);
+    menu.exec(ui_->PackageList->viewport()->mapToGlobal(at));
+}
+
+void MainWindow::EpisodeList_ContextMenu(const QPoint& at) {
+    QTreeWidgetItem* item = ui_->EpisodeList->itemAt(at);
+    if (!item) return;
+    ui_->EpisodeList->setCurrentItem(item);
+    UpdateMainWindowState();
+    const std::optional<SelectedNode> node = SelectedEpisodeNode();
+    QMenu menu(this);
+    QAction* uninstall = menu.addAction(QStringLiteral("Uninstall"));
+    uninstall->setEnabled(ui_->RemoveLevel->isEnabled());
+    connect(uninstall, &QAction::triggered, ui_->RemoveLevel, &QPushButton::click);
+    QAction* details = menu.addAction(QStringLiteral("Level details..."));
+    details->setEnabled(ui_->LevelDetails->isEnabled());
+    connect(details, &QAction::triggered, ui_->LevelDetails, &QPushButton::click);
+    AddShowInFolder(menu, node ? InstalledEpisodeFolder(state_, *node) : std::nullopt);
+    menu.exec(ui_->EpisodeList->viewport()->mapToGlobal(at));
 }
 
 MainWindow::~MainWindow() = default;
@@ -216,6 +337,7 @@ void MainWindow::RebuildTrees() {
     FillTree(ui_->PackageList, trees.PackageList, packageNodes_);
     FillTree(ui_->EpisodeList, trees.EpisodeList, episodeNodes_);
     if (!ui_->PackageFilter->text().isEmpty()) ApplyPackageFilter();
+    ScheduleStateUpdate();
 }
 
 void MainWindow::LayOutMainWindow() {
@@ -234,7 +356,37 @@ std::optional<SelectedNode> MainWindow::SelectedEpisodeNode() const {
     return SelectedNodeOf(ui_->EpisodeList);
 }
 
+void MainWindow::Pass() {
+    state_.MainPlacement = OuterPlacement(*this);
+    LayOutMainWindow();
+    UpdateMainWindowState();
+}
+
+void MainWindow::ScheduleStateUpdate() {
+    if (!stateTimer_->isActive()) stateTimer_->start();
+}
+
+// While the details window is open, this window is disabled and left as it is; it catches up
+// when it is enabled again.
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (!isEnabled()) return;
+    state_.MainPlacement = OuterPlacement(*this);
+    LayOutMainWindow();
+}
+
+void MainWindow::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    if (isEnabled()) state_.MainPlacement = OuterPlacement(*this);
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange && isEnabled()) Pass();
+}
+
 void MainWindow::UpdateMainWindowState() {
+    if (!isEnabled()) return;
     MainWindowInputs inputs;
     inputs.Package = SelectedPackageNode();
     inputs.Episode = SelectedEpisodeNode();
@@ -319,31 +471,25 @@ void MainWindow::BrowseLevels_Click() {
 }
 
 void MainWindow::RefreshLists_Click() {
-    {
-        const BusyGuard busy(state_);
-        if (!busy) return;
-        host_.ShowLoading(0);
-        state_.ProgressBase = 0;
-        DetectRaisedLimits(state_, GameKind::JK, state_.JKExePath);
-        DetectRaisedLimits(state_, GameKind::MotS, state_.MotSExePath);
-        BuildResourceIndex(state_, host_);
-    }
-    if (!RunCataloguePass(state_, host_).Refused) RebuildTrees();
+    if (state_.Busy) return;
+    host_.ShowLoading(0);
+    state_.ProgressBase = 0;
+    if (!RefreshLists(state_, host_).Refused) RebuildTrees();
     host_.HideLoading();
 }
 
 void MainWindow::PackageList_Click() {
-    fonttimer_->setInterval(50);
-    fonttimer_->start();
+    emphasisTimer_->setInterval(50);
+    emphasisTimer_->start();
 }
 void MainWindow::EpisodeList_Click() {
     PackageList_Click();
 }
 
-void MainWindow::fonttimer_Timer() {
-    fonttimer_->stop();
-    EmphasiseSelected(ui_->PackageList, packageNodes_, state_.BoldPackageNode);
-    EmphasiseSelected(ui_->EpisodeList, episodeNodes_, state_.BoldEpisodeNode);
+void MainWindow::EmphasisTimer_Timer() {
+    emphasisTimer_->stop();
+    EmphasiseSelected(ui_->PackageList, packageNodes_, boldPackageNode_);
+    EmphasiseSelected(ui_->EpisodeList, episodeNodes_, boldEpisodeNode_);
 }
 
 void MainWindow::PackageFilter_Change() {
@@ -355,13 +501,7 @@ void MainWindow::ApplyPackageFilter() {
     // Taken first: the tree drops a row from the selection as the row is hidden.
     QTreeWidgetItem* selected = SelectedItem(ui_->PackageList);
     for (QTreeWidgetItem* item : packageNodes_) {
-        if (!item->parent() || !item->parent()->parent()) continue; // roots and categories
-        bool shown = true;
-        if (const auto decoded = DecodeItemKey(KeyOf(item))) {
-            const auto& rows = state_.Catalogue[GameIndex(decoded->Game)];
-            if (static_cast<std::size_t>(decoded->Row) < rows.size())
-                shown = PackageMatchesFilter(rows[static_cast<std::size_t>(decoded->Row)], filter);
-        }
+        const bool shown = ShownByFilter(state_, NodeOf(item), filter);
         if (item->isHidden() == shown) item->setHidden(!shown);
     }
     // A package the filter hides cannot stay chosen: its category takes the selection.
@@ -375,12 +515,8 @@ namespace gobshelf::ui {
 void MainWindow::ExtractLevel_Click() {
     const std::optional<SelectedNode> node = SelectedPackageNode();
     if (!node) return;
-    std::string episodeName;
-    if (const auto item = DecodeItemKey(node->Key)) {
-        const auto& rows = state_.Catalogue[GameIndex(item->Game)];
-        if (item->Row >= 0 && static_cast<std::size_t>(item->Row) < rows.size())
-            episodeName = rows[static_cast<std::size_t>(item->Row)].EpisodeName;
-    }
+    const PackageEntry* package = PackageOfNode(state_, *node);
+    const std::string episodeName = package ? package->EpisodeName : std::string();
     ExtractLevel(
         state_, host_, node->Key,
         [&](const std::vector<std::string>& names) {
@@ -412,16 +548,9 @@ void MainWindow::LaunchMotS_Click() {
 // A single or multiplayer package installs as with its button; anything else does what the
 // tree does with a double-click.
 void MainWindow::PackageList_DoubleClick(QTreeWidgetItem* item) {
-    if (!item || !item->parent()) return;
-    const std::string parent = KeyOf(item->parent());
-    for (GameKind game : kAllGames) {
-        if (parent == CategoryKey(game, LevelKind::SinglePlayer) ||
-            parent == CategoryKey(game, LevelKind::MultiPlayer)) {
-            if (SelectedItem(ui_->PackageList) != item) ui_->PackageList->setCurrentItem(item);
-            ExtractLevel_Click();
-            return;
-        }
-    }
+    if (!item || !InstallsOnDoubleClick(NodeOf(item))) return;
+    if (SelectedItem(ui_->PackageList) != item) ui_->PackageList->setCurrentItem(item);
+    ExtractLevel_Click();
 }
 
 // A closed window waits for its deletion until events run again; it no longer counts.
@@ -443,14 +572,16 @@ void MainWindow::LevelDetails_Click() {
 
     setEnabled(false);
     hide();
-    auto* frm2 = new DetailsWindow(state_, host_, *this);
-    frm2->setAttribute(Qt::WA_DeleteOnClose);
-    details_ = frm2;
-    frm2->show();
-    if (state_.DetailsPlacement.IsComplete()) ApplyPlacement(*frm2, state_.DetailsPlacement);
-    if (!frm2->Open(*target, ModSelectedCaption(state_, target->Game, package),
-                    ModRowFor(target->Game, package)))
-        frm2->close();
+    // Kept aside: the window records its placement as it is shown, moved and resized.
+    const Placement saved = state_.DetailsPlacement;
+    auto* details = new DetailsWindow(state_, host_, *this);
+    details->setAttribute(Qt::WA_DeleteOnClose);
+    details_ = details;
+    details->show();
+    if (saved.IsComplete()) ApplyPlacement(*details, saved);
+    if (!details->Open(*target, ModSelectedCaption(state_, target->Game, package),
+                       ModRowFor(target->Game, package)))
+        details->close();
 }
 
 // An installed episode opens its details window, as LevelDetails does.

@@ -1,5 +1,5 @@
-// The main window, frm1: the three path fields with their browse buttons, the package trees,
-// the install and uninstall buttons and the launch buttons. Its controls come from frm1.ui.
+// The main window: the three path fields with their browse buttons, the package trees, the
+// install and uninstall buttons and the launch buttons. Its controls come from MainWindow.ui.
 #pragma once
 
 #include "app/MainWindowLayout.h"
@@ -18,13 +18,16 @@
 #include <vector>
 
 class QDragEnterEvent;
+class QMenu;
 class QDropEvent;
+class QMoveEvent;
+class QResizeEvent;
 class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace Ui {
-class frm1;
+class MainWindow;
 }
 
 namespace gobshelf {
@@ -48,10 +51,16 @@ public:
     // Fills both trees from the catalogue and the installed-episode lists and selects the
     // "Jedi Knight" root of each.
     void RebuildTrees();
-    // Called by the main loop on every pass while the window is enabled: places the controls
-    // for the size in MainPlacement, then sets their states from the selections and paths.
+    // Places the controls for the size in MainPlacement.
     void LayOutMainWindow();
+    // Sets the controls' states from the selections and the paths (with the paths' disk tests).
     void UpdateMainWindowState();
+    // All the window keeps up to date, at once: records its placement in MainPlacement, lays
+    // out the controls and sets their states. The window does this itself when what it
+    // depends on changes: its size and place, a selection, a path, a handler's end, and the
+    // files the paths name (looked at every kDiskTestInterval).
+    void Pass();
+    static constexpr int kDiskTestInterval = 500; // milliseconds
 
     // The node selected in each tree with its parent's key, as the handlers decode it; none
     // when the tree has no selection.
@@ -78,6 +87,9 @@ public:
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private slots:
     void PathJK_Change(const QString& text);
@@ -89,7 +101,7 @@ private slots:
     void RefreshLists_Click();
     void PackageList_Click();
     void EpisodeList_Click();
-    void fonttimer_Timer();
+    void EmphasisTimer_Timer();
     void PackageFilter_Change();
     void ExtractLevel_Click();
     void RemoveLevel_Click();
@@ -98,8 +110,18 @@ private slots:
     void PackageList_DoubleClick(QTreeWidgetItem* item);
     void LevelDetails_Click();
     void EpisodeList_DoubleClick(QTreeWidgetItem* item);
+    void PackageList_ContextMenu(const QPoint& at);
+    void EpisodeList_ContextMenu(const QPoint& at);
+    void About();
 
 private:
+    // Adds the context menu's "Show in folder" for the folder, disabled when there is none.
+    void AddShowInFolder(QMenu& menu, const std::optional<std::string>& folder);
+    // Keyboard shortcuts: F5 refreshes, Enter installs the stored package chosen, Delete
+    // uninstalls the installed one, Ctrl+F goes to the filter, F1 or "?" tells the version.
+    void AddShortcuts();
+    // The states follow once the event that changed them is over (many changes, one update).
+    void ScheduleStateUpdate();
     void BrowseExecutable(GameKind game);
     void Launch(GameKind game);
     bool Ask(const std::string& text, const std::string& title);
@@ -109,10 +131,12 @@ private:
 
     AppState& state_;
     Host& host_;
-    std::unique_ptr<Ui::frm1> ui_;
-    // A timer cannot be placed in a design file, so it is made here; it is named "fonttimer"
-    // like the controls of the design.
-    QTimer* fonttimer_ = nullptr;
+    std::unique_ptr<Ui::MainWindow> ui_;
+    // Shortly after a click in a tree, the selected nodes are shown in bold. A timer cannot be
+    // placed in a design file, so it is made here, named "EmphasisTimer" like the controls.
+    QTimer* emphasisTimer_ = nullptr;
+    QTimer* stateTimer_ = nullptr; // single shot: ScheduleStateUpdate
+    QTimer* diskTimer_ = nullptr;  // repeating: the paths' files may come and go
     std::unique_ptr<PathDialogs> ownDialogs_;
     PathDialogs* dialogs_ = nullptr;
     Question question_;
@@ -125,6 +149,9 @@ private:
     // Each tree's nodes in the order they were added: node number n is entry n - 1.
     std::vector<QTreeWidgetItem*> packageNodes_;
     std::vector<QTreeWidgetItem*> episodeNodes_;
+    // The number of each tree's node last shown in bold; the roots (node 1) to begin with.
+    int boldPackageNode_ = 1;
+    int boldEpisodeNode_ = 1;
     QPointer<DetailsWindow> details_;
 };
 

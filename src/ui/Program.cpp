@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QScreen>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdlib>
@@ -37,20 +38,24 @@ bool QuitAfterStartup() {
     return value && *value && std::string_view(value) != "0";
 }
 
-void RunMainLoop(AppState& state, MainWindow& frm1) {
-    for (;;) {
-        if (frm1.isEnabled()) {
-            state.MainPlacement = OuterPlacement(frm1);
-            frm1.LayOutMainWindow();
-            frm1.UpdateMainWindowState();
-        }
-        if (DetailsWindow* frm2 = frm1.Details()) frm2->LayOutDetailsWindow();
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-        // Without a running event loop, objects scheduled for deletion would pile up.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        if (!AnyWindowOpen()) break;
+// Ends Qt's event loop once no window of the program is open any more. Qt's own rule (quit
+// when the last window closes) would end it when the main window steps aside for the details
+// window; this looks once the event that hid or closed a window is over.
+class LastWindowWatch : public QObject {
+public:
+    LastWindowWatch() { qApp->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const auto type = event->type();
+        if ((type == QEvent::Hide || type == QEvent::Close) && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->isWindow())
+            QTimer::singleShot(0, this, [] {
+                if (!AnyWindowOpen()) QCoreApplication::quit();
+            });
+        return false;
     }
-}
+};
 
 } // namespace
 
@@ -86,23 +91,27 @@ int RunProgram(const std::string& programFolder, const std::string& userDataFold
             {programFolder, userDataFolder, PlatformIdentityTexts(), CurrentScreenSize()});
 
     {
-        MainWindow frm1(state, host);
-        host.SetMainWindow(&frm1);
-        const bool placed = state.MainPlacement.IsComplete();
-        if (placed) ApplyPlacement(frm1, state.MainPlacement);
-        frm1.show();
-        frm1.RebuildTrees();
-        frm1.FillPathFields();
-        state.BoldPackageNode = 1;
-        state.BoldEpisodeNode = 1;
-        frm1.SetLevelDetailsTip();
+        MainWindow mainWindow(state, host);
+        host.SetMainWindow(&mainWindow);
+        // Kept aside: the window records its placement as it moves and resizes.
+        const Placement saved = state.MainPlacement;
+        const bool placed = saved.IsComplete();
+        if (placed) ApplyPlacement(mainWindow, saved);
+        mainWindow.show();
+        mainWindow.RebuildTrees();
+        mainWindow.FillPathFields();
+        mainWindow.SetLevelDetailsTip();
         QCoreApplication::processEvents();
         // The window frame's size is often only known once the window is on the screen; place
         // it again so that the saved outer size is kept rather than grown by the frame.
-        if (placed && OuterPlacement(frm1) != state.MainPlacement)
-            ApplyPlacement(frm1, state.MainPlacement);
+        if (placed && OuterPlacement(mainWindow) != saved) ApplyPlacement(mainWindow, saved);
 
-        if (!QuitAfterStartup()) RunMainLoop(state, frm1);
+        if (!QuitAfterStartup()) {
+            const LastWindowWatch watch;
+            QApplication::setQuitOnLastWindowClosed(false);
+            mainWindow.Pass();
+            QApplication::exec();
+        }
         ShutDown(state, host, marker, CurrentScreenSize());
         host.SetMainWindow(nullptr);
     }

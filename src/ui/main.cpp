@@ -3,6 +3,7 @@
 #include "ui/Program.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QMessageBox>
 
 #include <cstdio>
@@ -38,6 +39,9 @@ int main(int argc, char** argv) {
 #endif
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QString::fromLatin1(gobshelf::kDesktopProgramName));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/gobshelf-256.png")));
+    // The desktop entry the running program belongs to (its icon in the task bar on Wayland).
+    QGuiApplication::setDesktopFileName(QStringLiteral("gobshelf"));
     try {
         return gobshelf::ui::RunProgram(gobshelf::platform::ProgramFolder(),
                                         gobshelf::platform::UserDataFolder());

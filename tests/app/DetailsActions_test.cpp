@@ -58,6 +58,32 @@ TEST(DetailsActions, OpeningCopiesThePackageIntoTheModFolderAndScansTheCopy) {
     EXPECT_EQ(f.host.Hides, 1);
 }
 
+// A chosen level is inspected from the installed package as it is on disk; a package that has
+// gone since is told about.
+TEST(DetailsActions, AChosenLevelIsInspectedFromTheInstalledPackage) {
+    Installed f;
+    f.dir.WriteFile("games/jk/EPISODE/tour.gob",
+                    support::BuildGob({{"episode.jk", support::EpisodeJk("Tour", "1")},
+                                       {"jkl\\level.jkl", "walkplayer _walkplayer type=player\r\n"
+                                                          "World things 500\r\n"
+                                                          "0: walkplayer walkplayer 1 2 3\r\n"}}));
+    const auto target = DetailsTargetOf(f.state, SelectedNode{"J0", "JK"}, 0);
+    ASSERT_TRUE(target);
+    ASSERT_TRUE(OpenEpisodeDetails(f.state, f.host, *target).Opened);
+    ASSERT_EQ(f.state.EpisodeLevelTable.size(), 1u);
+    std::string problem;
+    const auto seen =
+        InspectInstalledLevel(f.state, *target, f.state.EpisodeLevelTable[0], problem);
+    ASSERT_TRUE(seen) << problem;
+    EXPECT_EQ(seen->Counts.Walkplayers, 1);
+    EXPECT_EQ(seen->Counts.WorldThings, 500);
+    EXPECT_TRUE(seen->Offer.Enabled); // below 600 things: the limit may go to 640
+
+    ASSERT_TRUE(fs::remove(target->InstalledPath()));
+    EXPECT_FALSE(InspectInstalledLevel(f.state, *target, f.state.EpisodeLevelTable[0], problem));
+    EXPECT_NE(problem.find("could not be read"), std::string::npos) << problem;
+}
+
 // The copy fails: nothing is scanned (the last scan's results stay), and the player is told.
 TEST(DetailsActions, OpeningWhoseCopyFailsScansNothing) {
     Installed f;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 
 namespace gobshelf {
 namespace {
@@ -124,6 +125,29 @@ TEST(StartUp, ExaminesExecutablesNamedInTheSettings) {
     DebugMarker marker;
     StartUp(state, host, marker, Inputs(program.Path(), program.Join("user")));
     EXPECT_EQ(state.EngineLimitFlags, (std::array<bool, 2>{false, true}));
+}
+
+// The refresh button's work: the executables looked at again and the pass run; nothing at all
+// while another operation runs.
+TEST(RefreshLists, LooksAgainUnlessAnotherOperationRuns) {
+    TempDir dir;
+    AppState state;
+    state.DataFolder = dir.Path();
+    state.LevelsFolder = dir.Join("levels");
+    std::filesystem::create_directories(state.LevelsFolder);
+    state.MotSExePath = dir.WriteFile("JKM.EXE", std::string(2000, 'x'));
+    RecordingHost host;
+    host.ShowLoading(0);
+    state.Busy = true;
+    EXPECT_TRUE(RefreshLists(state, host).Refused);
+    EXPECT_EQ(state.EngineLimitFlags, (std::array<bool, 2>{false, false}));
+    EXPECT_FALSE(platform::FolderExists(dir.Join("levels/JK")));
+
+    state.Busy = false;
+    EXPECT_FALSE(RefreshLists(state, host).Refused);
+    EXPECT_EQ(state.EngineLimitFlags, (std::array<bool, 2>{false, true}));
+    EXPECT_TRUE(platform::FolderExists(dir.Join("levels/JK")));
+    EXPECT_FALSE(state.Busy);
 }
 
 TEST(ShutDown, ClearsWritesTheSettingsAndRemovesTheMarker) {

@@ -18,7 +18,7 @@ MainWindowRects Designed() {
     set(BrowseMotS, {1, 1, 28, 24});
     set(PathLevels, {1, 1, 300, 24});
     set(BrowseLevels, {1, 1, 28, 24});
-    set(lbl1, {1, 1, 110, 20});
+    set(StoredPackagesLabel, {1, 1, 110, 20});
     set(PackageFilter, {1, 1, 50, 20});
     set(PackageList, {1, 1, 50, 50});
     set(LaunchMotS, {1, 1, 190, 28});
@@ -28,7 +28,7 @@ MainWindowRects Designed() {
     set(ExtractLevel, {1, 1, 90, 28});
     set(RemoveLevel, {1, 1, 90, 28});
     set(EpisodeList, {1, 99, 50, 50});
-    set(lbl2, {1, 1, 150, 20});
+    set(InstalledEpisodesLabel, {1, 1, 150, 20});
     set(EpMax, {1, 1, 80, 20});
     return d;
 }
@@ -53,7 +53,7 @@ TEST(MainWindowLayout, OddWidthGivesHalfPixelsWorkedOutByHand) {
                          {BrowseMotS, "BrowseMotS", {731, 8, 28, 24}},
                          {PathLevels, "PathLevels", {384.5, 34, 346.5, 24}},
                          {BrowseLevels, "BrowseLevels", {731, 34, 28, 24}},
-                         {lbl1, "lbl1", {8, 32, 110, 20}},
+                         {StoredPackagesLabel, "StoredPackagesLabel", {8, 32, 110, 20}},
                          {PackageFilter, "PackageFilter", {122, 32, 260.5, 20}},
                          {PackageList, "PackageList", {8, 52, 374.5, 404}},
                          {LaunchMotS, "LaunchMotS", {559, 428, 190, 28}},
@@ -63,7 +63,7 @@ TEST(MainWindowLayout, OddWidthGivesHalfPixelsWorkedOutByHand) {
                          {ExtractLevel, "ExtractLevel", {386.5, 102, 90, 28}},
                          {RemoveLevel, "RemoveLevel", {386.5, 138, 90, 28}},
                          {EpisodeList, "EpisodeList", {480.5, 82, 268.5, 302}},
-                         {lbl2, "lbl2", {480.5, 62, 150, 20}},
+                         {InstalledEpisodesLabel, "InstalledEpisodesLabel", {480.5, 62, 150, 20}},
                          {EpMax, "EpMax", {669, 62, 80, 20}},
                      });
 }

@@ -10,12 +10,12 @@ using enum DetailsControl;
 TEST(DetailsWindowLayout, PlacesTheControlsFromTheWindowSize) {
     DetailsWindowRects designed{};
     At(designed, EpisodeLevelsList) = {8, 60, 100, 100};
-    At(designed, chk1) = {8, 0, 100, 20};
+    At(designed, RaiseThingLimit) = {8, 0, 100, 20};
     At(designed, CogstringsUNI) = {0, 80, 10, 10};
     At(designed, NWalkplayers) = {0, 0, 10, 16};
     At(designed, PlayAllMod) = {0, 0, 90, 24};
     At(designed, PlayOneLevel) = {0, 0, 90, 24};
-    At(designed, lbl3) = {0, 60, 10, 16};
+    At(designed, LevelTextsLabel) = {0, 60, 10, 16};
     const DetailsWindowRects r = LayOutDetailsWindow(640, 480, designed);
 
     EXPECT_EQ(At(r, GOBNameLabel).Width, 608);
@@ -23,11 +23,11 @@ TEST(DetailsWindowLayout, PlacesTheControlsFromTheWindowSize) {
     EXPECT_EQ(At(r, EpisodeLevelsList), (ControlRect{8, 60, 312, 356}));
     EXPECT_EQ(At(r, LevelsInEpisode).Width, 312);
     EXPECT_EQ(At(r, ModMaybe).Width, 312);
-    EXPECT_EQ(At(r, chk1), (ControlRect{8, 416, 312, 20}));
+    EXPECT_EQ(At(r, RaiseThingLimit), (ControlRect{8, 416, 312, 20}));
     EXPECT_EQ(At(r, ModSelected).Top, 436);
     EXPECT_EQ(At(r, ModSelected).Width, 608);
     EXPECT_EQ(At(r, CogstringsUNI), (ControlRect{336, 80, 288, 272}));
-    EXPECT_EQ(At(r, lbl3), (ControlRect{336, 60, 288, 16}));
+    EXPECT_EQ(At(r, LevelTextsLabel), (ControlRect{336, 60, 288, 16}));
     EXPECT_EQ(At(r, NWalkplayers), (ControlRect{336, 352, 288, 16}));
     EXPECT_EQ(At(r, PlayAllMod), (ControlRect{336, 368, 90, 24}));
     EXPECT_EQ(At(r, PlayOneLevel), (ControlRect{434, 368, 90, 24}));
@@ -39,10 +39,10 @@ TEST(DetailsWindowLayout, PlacesTheControlsFromTheWindowSize) {
 }
 
 TEST(DetailsWindowLayout, PlayOneLevelFollowsTheCountShown) {
-    EXPECT_EQ(PlayOneLevelStateOf("Walkplayers: 3", " 02two.jkl "),
+    EXPECT_EQ(PlayOneLevelStateOf(3, " 02two.jkl "),
               (PlayOneLevelState{true, "Play 02two.jkl on its own."}));
-    for (const char* caption : {"Walkplayers: 0", "Walkplayers: -2", "Player starts", ""})
-        EXPECT_EQ(PlayOneLevelStateOf(caption, "02two.jkl"), PlayOneLevelState{}) << caption;
+    for (const std::int32_t count : {0, -2})
+        EXPECT_EQ(PlayOneLevelStateOf(count, "02two.jkl"), PlayOneLevelState{}) << count;
 }
 
 TEST(DetailsWindowLayout, TextsStackFromTheScrollPosition) {

@@ -26,7 +26,7 @@ void Scan(Scanned& s, const std::vector<GobFileEntry>& entries, const Counts& co
     s.bytes = BuildGob(entries);
     GobReader reader;
     ASSERT_TRUE(reader.OpenMemory(s.bytes)) << reader.ErrorText();
-    ScanEpisodePackage(reader, fileName, counts, s.details, s.host);
+    s.details = ScanEpisodePackage(reader, fileName, counts, s.host);
 }
 
 // Where an entry's data lies in a package BuildGob made from entries.

@@ -71,8 +71,6 @@ TEST(LevelCut, OneLevelEpisodeFile) {
               "10: 0 1 LEVEL 01narshadda.jkl 0 0 -1 -1\r\n"
               "\r\n"
               "end\r\n");
-    EXPECT_EQ(EpisodeNameOfCaption("Episode Name:  Two Blanks "), " Two Blanks ");
-    EXPECT_EQ(EpisodeNameOfCaption("Episode"), "");
 }
 
 TEST(LevelCut, TheLevelFileNameStaysInItsFolder) {

@@ -169,7 +169,7 @@ TEST(LevelInspection, InspectsARowOfAScannedPackage) {
     ASSERT_TRUE(reader.OpenMemory(package));
     DetailsState details;
     NullHost host;
-    ScanEpisodePackage(reader, "p.gob", {}, details, host);
+    details = ScanEpisodePackage(reader, "p.gob", {}, host);
     ASSERT_EQ(details.EpisodeLevelTable.size(), 2u);
 
     LevelInspection found = InspectLevel(package, details.EpisodeLevelTable[0],

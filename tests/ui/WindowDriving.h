@@ -1,5 +1,5 @@
 // Driving the windows from a QtTest as a player would: finding named controls, finding and
-// clicking tree nodes by their keys, and running the main loop's work for the main window once.
+// clicking tree nodes by their keys.
 #pragma once
 
 #include "core/AppState.h"
@@ -47,13 +47,6 @@ inline void DoubleClickItem(QTreeWidget* tree, QTreeWidgetItem* item) {
     const QPoint at = ShowItem(tree, item);
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
-}
-
-// One pass of the main loop's work for the main window.
-inline void Pass(ui::MainWindow& w, AppState& state) {
-    state.MainPlacement = ui::OuterPlacement(w);
-    w.LayOutMainWindow();
-    w.UpdateMainWindowState();
 }
 
 } // namespace gobshelf::ui_test

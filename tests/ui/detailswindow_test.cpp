@@ -154,9 +154,10 @@ void DetailsWindowTest::openChooseScrollPlayAndClose() {
     auto* walk = Child<QLabel>(*d, "NWalkplayers");
     QCOMPARE(walk->text(), QStringLiteral("Walkplayers: 2"));
     QCOMPARE(TextColour(walk), QColor(0, 0, 0));
-    auto* chk1 = Child<QCheckBox>(*d, "chk1");
-    QVERIFY(chk1->isEnabled());
-    QCOMPARE(chk1->toolTip(), QStringLiteral("Increase the thing limit from 500 to 640."));
+    auto* RaiseThingLimit = Child<QCheckBox>(*d, "RaiseThingLimit");
+    QVERIFY(RaiseThingLimit->isEnabled());
+    QCOMPARE(RaiseThingLimit->toolTip(),
+             QStringLiteral("Increase the thing limit from 500 to 640."));
     d->LayOutDetailsWindow();
     QVERIFY(playOne->isEnabled());
     QCOMPARE(playOne->toolTip(), QStringLiteral("Play 01one.jkl on its own."));
@@ -177,8 +178,8 @@ void DetailsWindowTest::openChooseScrollPlayAndClose() {
     QCOMPARE(scroll->value(), 0);
     QCOMPARE(walk->text(), QStringLiteral("Walkplayers: 0"));
     QCOMPARE(TextColour(walk), QColor(128, 0, 0));
-    QVERIFY(!chk1->isEnabled());
-    QVERIFY(chk1->toolTip().isEmpty());
+    QVERIFY(!RaiseThingLimit->isEnabled());
+    QVERIFY(RaiseThingLimit->toolTip().isEmpty());
     d->LayOutDetailsWindow();
     QVERIFY(!playOne->isEnabled());
     QVERIFY(playOne->toolTip().isEmpty());
@@ -186,7 +187,7 @@ void DetailsWindowTest::openChooseScrollPlayAndClose() {
     // The first level played on its own with its limit raised.
     ClickRow(levels, 0);
     d->LayOutDetailsWindow();
-    chk1->setChecked(true);
+    RaiseThingLimit->setChecked(true);
     QTest::mouseClick(playOne, Qt::LeftButton);
     const support::GameRecord game = support::ReadGameRecord(f.record);
     QVERIFY(game.Ran);

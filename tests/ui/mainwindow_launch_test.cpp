@@ -93,7 +93,7 @@ void MainWindowLaunchTest::installAndUninstallByClicks() {
     auto* remove = Child<QPushButton>(w, "RemoveLevel");
 
     ClickItem(packages, ItemWithKey(packages, "J0", "JKSP"));
-    Pass(w, f.state);
+    w.Pass();
     QVERIFY(extract->isEnabled());
     QTest::mouseClick(extract, Qt::LeftButton);
     QVERIFY(fs::exists(f.Episode("escape.gob")));
@@ -104,7 +104,7 @@ void MainWindowLaunchTest::installAndUninstallByClicks() {
     QCOMPARE(f.host.Shows, f.host.Hides);
 
     ClickItem(episodes, installed);
-    Pass(w, f.state);
+    w.Pass();
     QVERIFY(remove->isEnabled());
     QTest::mouseClick(remove, Qt::LeftButton);
     QVERIFY(!fs::exists(f.Episode("escape.gob")));
@@ -128,7 +128,7 @@ void MainWindowLaunchTest::replacingAskedThroughTheQuestion() {
     w.RebuildTrees();
     auto* packages = Child<QTreeWidget>(w, "PackageList");
     ClickItem(packages, ItemWithKey(packages, "J0", "JKSP"));
-    Pass(w, f.state);
+    w.Pass();
     QTest::mouseClick(Child<QPushButton>(w, "ExtractLevel"), Qt::LeftButton);
     QCOMPARE(questions.size(), 1);
     QVERIFY(questions[0].contains(QString::fromStdString(f.Episode("escape.gob"))));
@@ -151,7 +151,7 @@ void MainWindowLaunchTest::launchWithTheSelectedModByClick() {
     auto* launch = Child<QPushButton>(w, "LaunchJK");
 
     ClickItem(packages, ItemWithKey(packages, "J1", "JKMOD"));
-    Pass(w, f.state);
+    w.Pass();
     QVERIFY(launch->isEnabled());
     QTest::mouseClick(launch, Qt::LeftButton);
     support::GameRecord r = support::ReadGameRecord(f.record);
@@ -173,7 +173,7 @@ void MainWindowLaunchTest::launchWithTheSelectedModByClick() {
     // With the single-player package selected, the game starts plainly.
     fs::remove(f.record);
     ClickItem(packages, ItemWithKey(packages, "J0", "JKSP"));
-    Pass(w, f.state);
+    w.Pass();
     QTest::mouseClick(launch, Qt::LeftButton);
     r = support::ReadGameRecord(f.record);
     QVERIFY(r.Ran);

@@ -118,6 +118,7 @@ private slots:
     void treesShowTheCatalogueCollapsedWithTheRootsSelected();
     void clicksThroughBothTreesChangeStatesTipsAndBoldNodes();
     void typedPathsColourTheFieldsOnTheNextPass();
+    void statesAndLayoutFollowByThemselves();
     void layoutFollowsTheWindowSize();
     void browseRefusesSetupThenTakesJkExe();
     void browseLevelsFilesTheDroppedPackageAndRefreshWaitsForBusyWork();
@@ -165,7 +166,6 @@ void MainWindowTest::clicksThroughBothTreesChangeStatesTipsAndBoldNodes() {
     ui::MainWindow w(f.state, f.host);
     w.show();
     w.RebuildTrees();
-    f.state.BoldPackageNode = f.state.BoldEpisodeNode = 1;
     auto* packages = Child<QTreeWidget>(w, "PackageList");
     auto* episodes = Child<QTreeWidget>(w, "EpisodeList");
     auto* launchJK = Child<QPushButton>(w, "LaunchJK");
@@ -174,7 +174,7 @@ void MainWindowTest::clicksThroughBothTreesChangeStatesTipsAndBoldNodes() {
     auto* remove = Child<QPushButton>(w, "RemoveLevel");
     auto* details = Child<QPushButton>(w, "LevelDetails");
 
-    Pass(w, f.state);
+    w.Pass();
     QVERIFY(!extract->isEnabled()); // a root is selected
     QVERIFY(launchJK->isEnabled());
     QVERIFY(!launchMotS->isEnabled()); // no JKM.EXE
@@ -182,7 +182,7 @@ void MainWindowTest::clicksThroughBothTreesChangeStatesTipsAndBoldNodes() {
     QCOMPARE(Child<QLabel>(w, "EpMax")->text(), QStringLiteral("2 - 0/60"));
 
     ClickItem(packages, ItemWithKey(packages, "J0", "JKMOD"));
-    Pass(w, f.state);
+    w.Pass();
     QCOMPARE(launchJK->toolTip(),
              QStringLiteral("This will launch Jedi Knight with the Dark Mod mod."));
     QVERIFY(Marked(launchJK));
@@ -192,29 +192,29 @@ void MainWindowTest::clicksThroughBothTreesChangeStatesTipsAndBoldNodes() {
     QCOMPARE(BoldTexts(episodes), QStringList{"Jedi Knight"}); // both trees on every tick
 
     ClickItem(packages, ItemWithKey(packages, "J1", "JKSP"));
-    Pass(w, f.state);
+    w.Pass();
     QCOMPARE(launchJK->toolTip(), QStringLiteral("This will launch Jedi Knight."));
     QVERIFY(!Marked(launchJK) && !launchJK->isDefault());
     QVERIFY(extract->isEnabled());
     QTRY_COMPARE(BoldTexts(packages), QStringList{"Escape"});
 
     ClickItem(episodes, ItemWithKey(episodes, "J1", "JK"));
-    Pass(w, f.state);
+    w.Pass();
     QVERIFY(details->isEnabled() && remove->isEnabled());
     QCOMPARE(f.state.SelectedEpisodeRow, 1);
     QTRY_COMPARE(BoldTexts(episodes), QStringList{"Installed B"});
     QCOMPARE(BoldTexts(packages), QStringList{"Escape"});
 
     ClickItem(episodes, episodes->topLevelItem(1));
-    Pass(w, f.state);
+    w.Pass();
     QVERIFY(!details->isEnabled() && !remove->isEnabled());
     QTRY_COMPARE(BoldTexts(episodes), QStringList{"Mysteries of the Sith"});
 
     ClickItem(packages, ItemWithKey(packages, "JKMP", "JK"));
-    Pass(w, f.state);
+    w.Pass();
     QVERIFY(!extract->isEnabled());
     ClickItem(packages, packages->topLevelItem(1));
-    Pass(w, f.state);
+    w.Pass();
     QCOMPARE(launchJK->toolTip(), QStringLiteral("This will launch Jedi Knight"));
     QCOMPARE(launchMotS->toolTip(), QStringLiteral("This will launch Mysteries of the Sith."));
     QVERIFY(!Marked(launchJK) && !Marked(launchMotS));
@@ -228,7 +228,7 @@ void MainWindowTest::typedPathsColourTheFieldsOnTheNextPass() {
     auto* pathJK = Child<QLineEdit>(w, "PathJK");
     auto* pathLevels = Child<QLineEdit>(w, "PathLevels");
     auto* launchJK = Child<QPushButton>(w, "LaunchJK");
-    Pass(w, f.state);
+    w.Pass();
     QCOMPARE(Background(pathJK), QColor(255, 255, 255));
     QCOMPARE(Background(pathLevels), QColor(255, 127, 127)); // no levels folder yet
     QVERIFY(launchJK->isEnabled());
@@ -237,22 +237,51 @@ void MainWindowTest::typedPathsColourTheFieldsOnTheNextPass() {
     pathJK->selectAll();
     QTest::keyClicks(pathJK, QStringLiteral("/nowhere/JK.EXE"));
     QCOMPARE(f.state.JKExePath, std::string("/nowhere/JK.EXE"));
-    Pass(w, f.state);
+    w.Pass();
     QCOMPARE(Background(pathJK), QColor(255, 127, 127));
     QVERIFY(!launchJK->isEnabled());
 
     pathJK->setText(QString::fromStdString(good));
     QTest::keyClicks(pathLevels, QString::fromStdString(f.dir.Path()));
-    Pass(w, f.state);
+    w.Pass();
     QCOMPARE(Background(pathJK), QColor(255, 255, 255));
     QCOMPARE(Background(pathLevels), QColor(255, 255, 255));
     QVERIFY(launchJK->isEnabled());
 
     // The executable goes away while the program runs.
     QVERIFY(platform::RemoveFile(good));
-    Pass(w, f.state);
+    w.Pass();
     QCOMPARE(Background(pathJK), QColor(255, 127, 127));
     QVERIFY(!launchJK->isEnabled());
+}
+
+// Nobody drives a pass here: the window follows a typed path at once, a file that goes away
+// within a second, and its own size.
+void MainWindowTest::statesAndLayoutFollowByThemselves() {
+    Fixture f;
+    ui::MainWindow w(f.state, f.host);
+    w.FillPathFields();
+    w.show();
+    auto* pathJK = Child<QLineEdit>(w, "PathJK");
+    auto* launchJK = Child<QPushButton>(w, "LaunchJK");
+    auto* episodes = Child<QTreeWidget>(w, "EpisodeList");
+    QTRY_VERIFY_WITH_TIMEOUT(launchJK->isEnabled(), 200);
+
+    const std::string good = f.state.JKExePath;
+    pathJK->selectAll();
+    QTest::keyClicks(pathJK, QStringLiteral("/nowhere/JK.EXE"));
+    QTRY_COMPARE_WITH_TIMEOUT(Background(pathJK), QColor(255, 127, 127), 200);
+    QVERIFY(!launchJK->isEnabled());
+    pathJK->setText(QString::fromStdString(good));
+    QTRY_COMPARE_WITH_TIMEOUT(Background(pathJK), QColor(255, 255, 255), 200);
+
+    QVERIFY(platform::RemoveFile(good));
+    QTRY_COMPARE_WITH_TIMEOUT(Background(pathJK), QColor(255, 127, 127), 1000);
+    QVERIFY(!launchJK->isEnabled());
+
+    const int wide = episodes->width();
+    w.resize(w.width() + 100, w.height());
+    QTRY_VERIFY_WITH_TIMEOUT(episodes->width() > wide, 200);
 }
 
 void MainWindowTest::layoutFollowsTheWindowSize() {
@@ -317,7 +346,7 @@ void MainWindowTest::browseRefusesSetupThenTakesJkExe() {
     // The installed-episode list and the tree were rebuilt from the game's folder.
     QCOMPARE(episodes->topLevelItem(0)->childCount(), 1);
     QCOMPARE(episodes->topLevelItem(0)->child(0)->text(0), QStringLiteral("New Episode"));
-    Pass(w, f.state);
+    w.Pass();
     QVERIFY(Child<QPushButton>(w, "LaunchJK")->isEnabled());
 }
 
@@ -388,7 +417,7 @@ void MainWindowTest::filterHidesPackagesButKeepsCategoriesAndKeys() {
                                "MOTS", "MOTSSP", "MOTSMP", "MOTSMOD"};
 
     ClickItem(packages, ItemWithKey(packages, "J2", "JKMP"));
-    Pass(w, f.state);
+    w.Pass();
     QVERIFY(Child<QPushButton>(w, "ExtractLevel")->isEnabled());
     QTest::keyClicks(filter, QStringLiteral("ARENA"));
     QStringList expected = {"JK",   "JKSP",   "JKMP",   "J2", "JKMOD",
@@ -401,7 +430,7 @@ void MainWindowTest::filterHidesPackagesButKeepsCategoriesAndKeys() {
     QCOMPARE(shown(), QStringList({"JK", "JKSP", "JKMP", "JKMOD", "J0", "MOTS", "MOTSSP", "MOTSMP",
                                    "MOTSMOD"}));
     QCOMPARE(SelectedKey(packages), QStringLiteral("JKMP"));
-    Pass(w, f.state);
+    w.Pass();
     QVERIFY(!Child<QPushButton>(w, "ExtractLevel")->isEnabled());
 
     // A rebuild keeps the filter; clearing it shows everything with the same keys.
@@ -444,7 +473,7 @@ void MainWindowTest::fillsTenThousandItemsAndPrintsTheTime() {
     QCOMPARE(items, 8 + 10000);
 
     clock.start();
-    Pass(w, state);
+    w.Pass();
     const qint64 pass = clock.nsecsElapsed();
     clock.start();
     Child<QLineEdit>(w, "PackageFilter")->setText(QStringLiteral("number 99"));

@@ -36,7 +36,7 @@ bool RunAndClose(const support::TempDir& folder, const std::function<void(QWidge
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (w->objectName() != QLatin1String("frm1") || !w->isVisible()) continue;
+            if (w->objectName() != QLatin1String("MainWindow") || !w->isVisible()) continue;
             // Startup is over by the third sighting: the main loop is running.
             if (++sightings == 3) {
                 whileOpen(*w);
@@ -71,11 +71,11 @@ void ProgramTest::firstStartSavesTheSettingsAndLeavesNoMarker() {
     QRect outer;
     QSize client;
     QString jkField = QStringLiteral("unread");
-    QVERIFY(RunAndClose(folder, [&](QWidget& frm1) {
+    QVERIFY(RunAndClose(folder, [&](QWidget& mainWindow) {
         markerWhileRunning = platform::FileExists(folder.Join("debug"));
-        outer = frm1.frameGeometry();
-        client = frm1.size();
-        jkField = FieldText(frm1, "PathJK");
+        outer = mainWindow.frameGeometry();
+        client = mainWindow.size();
+        jkField = FieldText(mainWindow, "PathJK");
     }));
 
     QVERIFY(markerWhileRunning);
@@ -105,10 +105,10 @@ void ProgramTest::opensAtTheSavedPlacementWithTheSavedPaths() {
                          PlacementFromByte(171, screen.Height));
     QRect outer;
     QStringList fields;
-    QVERIFY(RunAndClose(folder, [&](QWidget& frm1) {
-        outer = frm1.frameGeometry();
-        fields = {FieldText(frm1, "PathJK"), FieldText(frm1, "PathMotS"),
-                  FieldText(frm1, "PathLevels")};
+    QVERIFY(RunAndClose(folder, [&](QWidget& mainWindow) {
+        outer = mainWindow.frameGeometry();
+        fields = {FieldText(mainWindow, "PathJK"), FieldText(mainWindow, "PathMotS"),
+                  FieldText(mainWindow, "PathLevels")};
     }));
 
     QCOMPARE(outer, expected);
@@ -124,8 +124,8 @@ void ProgramTest::quitsOnceStartedWhenAskedForTiming() {
     QTimer poll; // never needed to close anything: it only watches
     QObject::connect(&poll, &QTimer::timeout, [&] {
         for (QWidget* w : QApplication::topLevelWidgets())
-            mainWindowShown =
-                mainWindowShown || (w->objectName() == QLatin1String("frm1") && w->isVisible());
+            mainWindowShown = mainWindowShown ||
+                              (w->objectName() == QLatin1String("MainWindow") && w->isVisible());
     });
     poll.start(0);
     qputenv(ui::kQuitAfterStartupVariable, "1");
