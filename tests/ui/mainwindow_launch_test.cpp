@@ -15,8 +15,10 @@
 #include "ui/MainWindow.h"
 #include "ui/Program.h"
 
+#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
 #include <QtTest>
@@ -80,6 +82,7 @@ private slots:
     void launchWithTheSelectedModByClick();
     void doubleClicksInstallOnlyPackages();
     void droppedFilesAreFiledAndTheTreesRebuilt();
+    void keysAndContextMenusInstallAndUninstall();
 };
 
 void MainWindowLaunchTest::installAndUninstallByClicks() {
@@ -241,6 +244,67 @@ void MainWindowLaunchTest::droppedFilesAreFiledAndTheTreesRebuilt() {
     QCOMPARE(ItemWithKey(packages, "J1", "JKMP")->text(0), QStringLiteral("Arena"));
     QVERIFY(fs::exists(dropped));
     QVERIFY(fs::exists(f.dir.Join("levels/JK/2.Arena.rar")));
+}
+
+namespace {
+
+// Opens the tree's context menu on the node and returns its entries as "text" or "(text)" for
+// a disabled one, after triggering the one called choose (if any).
+QStringList ContextMenu(QTreeWidget* tree, QTreeWidgetItem* item, const QString& choose = {}) {
+    QStringList entries;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        QAction* chosen = nullptr;
+        for (QAction* action : menu->actions()) {
+            entries << (action->isEnabled() ? action->text() : "(" + action->text() + ")");
+            if (action->text() == choose) chosen = action;
+        }
+        menu->close();
+        if (chosen) chosen->trigger();
+    });
+    emit tree->customContextMenuRequested(ShowItem(tree, item));
+    return entries;
+}
+
+} // namespace
+
+// Enter installs the stored package chosen, Delete uninstalls the installed one; the context
+// menus offer the same, enabled as the buttons are, and the folder the node lies in.
+void MainWindowLaunchTest::keysAndContextMenusInstallAndUninstall() {
+    Fixture f;
+    ui::MainWindow w(f.state, f.host);
+    w.show();
+    w.RebuildTrees();
+    auto* packages = Child<QTreeWidget>(w, "PackageList");
+    auto* episodes = Child<QTreeWidget>(w, "EpisodeList");
+
+    QCOMPARE(ContextMenu(packages, ItemWithKey(packages, "J1", "JKMOD")),
+             QStringList({"(Install)", "Show in folder"}));
+    w.activateWindow(); // shortcuts go to the active window
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    ClickItem(packages, ItemWithKey(packages, "J0", "JKSP"));
+    w.Pass();
+    packages->setFocus();
+    QTest::keyClick(packages, Qt::Key_Return);
+    QVERIFY(fs::exists(f.Episode("escape.gob")));
+    QTreeWidgetItem* installed = ItemWithKey(episodes, "J0", "JK");
+    QVERIFY(installed);
+
+    ClickItem(episodes, installed);
+    w.Pass();
+    episodes->setFocus();
+    QTest::keyClick(episodes, Qt::Key_Delete);
+    QVERIFY(!fs::exists(f.Episode("escape.gob")));
+
+    // Installed again from the menu, and uninstalled from the other tree's menu.
+    QCOMPARE(ContextMenu(packages, ItemWithKey(packages, "J0", "JKSP"), "Install"),
+             QStringList({"Install", "Show in folder"}));
+    QVERIFY(fs::exists(f.Episode("escape.gob")));
+    QCOMPARE(ContextMenu(episodes, ItemWithKey(episodes, "J0", "JK"), "Uninstall"),
+             QStringList({"Uninstall", "Level details...", "Show in folder"}));
+    QVERIFY(!fs::exists(f.Episode("escape.gob")));
+    QVERIFY(f.host.Messages.empty());
 }
 
 QTEST_MAIN(MainWindowLaunchTest)

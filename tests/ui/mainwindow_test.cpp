@@ -16,7 +16,9 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -119,6 +121,7 @@ private slots:
     void clicksThroughBothTreesChangeStatesTipsAndBoldNodes();
     void typedPathsColourTheFieldsOnTheNextPass();
     void statesAndLayoutFollowByThemselves();
+    void keysFindTheFilterAndTellTheVersion();
     void layoutFollowsTheWindowSize();
     void browseRefusesSetupThenTakesJkExe();
     void browseLevelsFilesTheDroppedPackageAndRefreshWaitsForBusyWork();
@@ -282,6 +285,31 @@ void MainWindowTest::statesAndLayoutFollowByThemselves() {
     const int wide = episodes->width();
     w.resize(w.width() + 100, w.height());
     QTRY_VERIFY_WITH_TIMEOUT(episodes->width() > wide, 200);
+}
+
+// Ctrl+F goes to the filter; F1 tells the version and where the settings are kept.
+void MainWindowTest::keysFindTheFilterAndTellTheVersion() {
+    Fixture f;
+    f.state.DataFolder = f.dir.Path();
+    f.state.SettingsSuffix = "10345";
+    ui::MainWindow w(f.state, f.host);
+    w.show();
+    w.activateWindow(); // shortcuts go to the active window
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    auto* filter = Child<QLineEdit>(w, "PackageFilter");
+    QTest::keyClick(&w, Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(filter->hasFocus());
+
+    QString about;
+    QTimer::singleShot(0, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            about = box->text();
+            box->accept();
+        }
+    });
+    QTest::keyClick(&w, Qt::Key_F1);
+    QVERIFY2(about.startsWith(QStringLiteral("Gobshelf 0.")), qPrintable(about));
+    QVERIFY2(about.contains(QString::fromStdString(f.dir.Join("config.10345"))), qPrintable(about));
 }
 
 void MainWindowTest::layoutFollowsTheWindowSize() {
