@@ -28,9 +28,11 @@ the command line.")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Gobshelf developers")
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-# The libraries' packages (Qt, libarchive, zlib) found by dpkg-shlibdeps from what the
-# programs link; wine is only suggested (for starting the Windows games).
+# The libraries' packages found by dpkg-shlibdeps from what the programs link (Qt and the C++
+# runtime), and those of the archiver they carry inside, which it cannot see (libarchive,
+# zlib); wine is only suggested (for starting the Windows games).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libarchive13 (>= 3.6), zlib1g")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "wine, unar")
 set(CPACK_STRIP_FILES ON)
 include(CPack)
