@@ -51,6 +51,10 @@ bool IsRestoreFolderName(std::string_view name) {
     return HasForm(name, kRestoreFolderPrefix, 8, IsHexDigit);
 }
 
+bool IsUninstallStagingName(std::string_view name) {
+    return HasForm(name, kUninstallStagingPrefix, 6, IsAsciiAlnum);
+}
+
 bool IsInstallStagingName(std::string_view name) {
     return HasForm(name, kInstallStagingPrefix, 6, IsAsciiAlnum);
 }
@@ -73,7 +77,8 @@ std::string MakeRestoreFolder(const std::string& levelsFolder) {
 void RemoveStaleTemporaries(const AppState& state) {
     const std::string& levels = state.LevelsFolder;
     for (const platform::FolderEntry& e : platform::ListFolder(levels)) {
-        if (IsArchiverTemporaryName(e.Name) || (e.IsFolder && IsRestoreFolderName(e.Name)) ||
+        if (IsArchiverTemporaryName(e.Name) ||
+            (e.IsFolder && (IsRestoreFolderName(e.Name) || IsUninstallStagingName(e.Name))) ||
             (!e.IsFolder && (platform::IsAtomicWriteTemporary(e.Name, kListingName) ||
                              platform::IsAtomicWriteTemporary(e.Name, kReadmeName))))
             RemoveEntry(levels, e);

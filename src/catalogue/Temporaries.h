@@ -23,18 +23,24 @@ bool IsRestoreFolderName(std::string_view name);
 // a temporary folder gets. It only ever holds copies of files the archive keeps.
 inline constexpr std::string_view kInstallStagingPrefix = ".gobshelf-install-";
 bool IsInstallStagingName(std::string_view name);
+// The folder an uninstall copies the installed file into before it renames the whole copy into
+// the levels folder: inside the levels folder, named kUninstallStagingPrefix and six letters or
+// digits. The installed file is deleted only after the rename, so what such a folder holds is
+// never the only copy.
+inline constexpr std::string_view kUninstallStagingPrefix = ".gobshelf-uninstall-";
+bool IsUninstallStagingName(std::string_view name);
 
 // Makes a new, empty restore folder in the levels folder; empty when that failed.
 std::string MakeRestoreFolder(const std::string& levelsFolder);
 
 // Removes what killed runs left behind, each by its exact name pattern and nothing else:
 // archiver temporaries in the levels folder and in its four archive folders, restore folders
-// and the temporary files of .listing and readme.txt in the levels folder, install staging
-// folders in the games' Episode folders, and unfinished copies of the archiver beside the place
-// it is written to. None of them is the only copy of
-// anything: a dropped container is deleted only once its archive is complete and renamed, and
-// an unpacked archive stays where it is. Should another run be working on the same levels
-// folder at the same time, its archiver fails to rename its file and nothing is deleted for it.
+// and the temporary files of .listing and readme.txt in the levels folder, uninstall staging
+// folders there too, install staging folders in the games' Episode folders, and unfinished copies
+// of the archiver beside the place it is written to. None of them is the only copy of anything: a
+// dropped container is deleted only once its archive is complete and renamed, and an unpacked
+// archive stays where it is. Should another run be working on the same levels folder at the same
+// time, its archiver fails to rename its file and nothing is deleted for it.
 void RemoveStaleTemporaries(const AppState& state);
 
 } // namespace gobshelf

@@ -176,18 +176,28 @@ MoveOutcome PutBackPackage(AppState& state, Host& host, GameKind game,
                          kTitle);
         return MoveOutcome::Failed;
     }
+    // Copied into a staging folder of the program's own and renamed into place once whole: a
+    // run killed during the copy leaves a folder the next pass knows and removes, never a
+    // file that looks like a dropped package.
     const std::string target = FreeNameIn(state.LevelsFolder, name);
     const auto total = platform::FileSize(source);
     std::string error;
+    const auto staging = target.empty() ? std::nullopt
+                                        : platform::MakeTempFolder(state.LevelsFolder,
+                                                                   kUninstallStagingPrefix, &error);
+    const std::string staged = staging ? platform::JoinPath(*staging, name) : std::string();
     const double base = state.ProgressBase;
-    const bool copied = !target.empty() &&
+    const bool copied = staging &&
                         CopyWithProgress(
-                            source, target,
+                            source, staged,
                             [&host, base](std::uint64_t done, std::uint64_t all) {
                                 PutBackReporter(host, base, done, all);
                             },
                             &error) &&
-                        total && platform::FileSize(target) == total;
+                        total && platform::FileSize(staged) == total &&
+                        (platform::RenameReplacing(staged, target) ||
+                         (error = "it could not be renamed into place", false));
+    if (staging) (void)platform::RemoveTree(*staging); // tried again by the next pass
     if (!copied) {
         if (error.empty()) error = "no free name for it in the levels folder";
         host.ShowMessage("\"" + installed.EpisodeName + "\" was not uninstalled: " + name +

@@ -11,6 +11,7 @@
 #include "rar/Rar5Walker.h"
 #include "rar/RarHeaders.h"
 #include "support/GobWriter.h"
+#include "support/Portability.h"
 #include "support/RecordingHost.h"
 #include "support/RecordingWine.h"
 #include "support/TempDir.h"
@@ -19,6 +20,12 @@
 
 #include <filesystem>
 #include <zlib.h>
+
+#ifndef _WIN32
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 namespace gobshelf {
 namespace {
@@ -198,6 +205,64 @@ TEST_F(InstallTest, UninstallKeepsEveryFileAlreadyInTheLevelsFolder) {
     EXPECT_EQ(state.Catalogue[0], (std::vector<PackageEntry>{{"1.Escape.rar", "Escape", 1},
                                                              {"1.Other.rar", "Other", 1}}));
     EXPECT_TRUE(Names(Episode()).empty());
+}
+
+#ifndef _WIN32
+// Stands in for the loading window and ends its own process, as a power cut would, at the n-th
+// paint of the uninstall's copy: the copy is then made only in part.
+class KillingHost : public support::RecordingHost {
+public:
+    explicit KillingHost(int paint) : paint_(paint) {}
+    void PaintProgress(double fraction, int red, int green, int blue,
+                       const std::string& caption) override {
+        if (caption.starts_with("Putting back") && ++seen_ == paint_) ::raise(SIGKILL);
+        RecordingHost::PaintProgress(fraction, red, green, blue, caption);
+    }
+
+private:
+    int paint_, seen_ = 0;
+};
+#endif
+
+// Killed while it copies the installed package back (1 MB at a time), an uninstall leaves the
+// package installed and a staging folder the next pass knows and removes: no file the pass
+// takes for a dropped package, nothing filed twice.
+TEST_F(InstallTest, AnUninstallKilledDuringItsCopyLeavesWhatThePassTidiesAway) {
+#ifdef _WIN32
+    GTEST_SKIP() << support::kNoFork;
+#else
+    const std::string big = support::BuildGob({{"episode.jk", support::EpisodeJk("Big", "1")},
+                                               {"jkl\\big.jkl", std::string(3u << 20, 'x')}});
+    root.WriteFile("levels/big.gob", big);
+    ASSERT_TRUE(RunCataloguePass(state, quiet).LeftFiles.empty());
+    ASSERT_EQ(Install("J0").Outcome, MoveOutcome::Done); // 1.Big.rar sorts first
+    ASSERT_EQ(ReadFileBytes(Episode("big.gob")), big);
+
+    for (const int paint : {1, 2, 3}) {
+        SCOPED_TRACE("killed at paint " + std::to_string(paint));
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            KillingHost killing(paint);
+            RemoveLevel(state, killing, "J0", {});
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        EXPECT_EQ(ReadFileBytes(Episode("big.gob")), big); // still installed, whole
+
+        const CataloguePassReport report = RunCataloguePass(state, quiet);
+        EXPECT_TRUE(report.LeftFiles.empty())
+            << report.LeftFiles.front().Path << ": " << report.LeftFiles.front().Reason;
+        EXPECT_EQ(Names(root.Join("levels")),
+                  (std::vector<std::string>{".listing", "JK", "MotS", "readme.txt"}));
+        EXPECT_EQ(Names(root.Join("levels/JK")),
+                  (std::vector<std::string>{"1.Big.rar", "1.Escape.rar", "Mods"}));
+    }
+    // And the next uninstall goes through.
+    EXPECT_EQ(RemoveLevel(state, host, "J0", {}).Outcome, MoveOutcome::Done);
+    EXPECT_TRUE(Names(Episode()).empty());
+#endif
 }
 
 TEST(FreeName, SkipsEveryTakenNameInAnyCase) {
