@@ -168,8 +168,9 @@ int main() {
                            MainWindowControls controls;
                            for (int i = 0; i < kPassesPerRun; ++i) {
                                MainWindowInputs in;
-                               in.Package = SelectedNode{"J" + std::to_string(i % 1500), "JKMOD"};
-                               in.Episode = SelectedNode{"M3", "MOTS"};
+                               in.Package =
+                                   TreeNodeId::Stored(GameKind::JK, LevelKind::Mod, i % 1500);
+                               in.Episode = TreeNodeId::Installed(GameKind::MotS, 3);
                                CheckMainWindowPaths(state, in);
                                UpdateMainWindowState(controls, state, state, in);
                                const MainWindowRects r =

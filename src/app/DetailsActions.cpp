@@ -79,21 +79,21 @@ std::optional<DetailsTarget> DetailsTargetOf(const AppState& state, GameKind gam
     return target;
 }
 
-std::optional<DetailsTarget> DetailsTargetOf(const AppState& state, const SelectedNode& node,
+std::optional<DetailsTarget> DetailsTargetOf(const AppState& state, const TreeNodeId& node,
                                              int row) {
-    if (!node.ParentKey) return std::nullopt;
-    for (GameKind game : kAllGames)
-        if (*node.ParentKey == GameTreeKey(game)) return DetailsTargetOf(state, game, row);
-    return std::nullopt;
+    if (!node.IsInstalledEpisode()) return std::nullopt;
+    return DetailsTargetOf(state, node.Game, row);
 }
 
-std::optional<int> ModRowFor(GameKind game, const std::optional<SelectedNode>& packageNode) {
-    if (!packageNode) return std::nullopt;
-    return SelectedModRow(game, packageNode->Key, packageNode->ParentKey);
+std::optional<int> ModRowFor(GameKind game, const std::optional<TreeNodeId>& packageNode) {
+    if (!packageNode || !packageNode->IsStoredPackage() ||
+        packageNode->Category != LevelKind::Mod || packageNode->Game != game)
+        return std::nullopt;
+    return packageNode->Row;
 }
 
 std::optional<std::string> ModSelectedCaption(const AppState& state, GameKind game,
-                                              const std::optional<SelectedNode>& packageNode) {
+                                              const std::optional<TreeNodeId>& packageNode) {
     const std::optional<int> row = ModRowFor(game, packageNode);
     const PackageEntry* mod = row ? CatalogueRow(state, game, *row) : nullptr;
     if (!mod) return std::nullopt;

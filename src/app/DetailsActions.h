@@ -32,15 +32,15 @@ struct DetailsTarget {
 // file name would lead out of the Episode folder.
 std::optional<DetailsTarget> DetailsTargetOf(const AppState& state, GameKind game, int row);
 // The same for an EpisodeList node: its parent is the game's root; nothing for a root.
-std::optional<DetailsTarget> DetailsTargetOf(const AppState& state, const SelectedNode& node,
+std::optional<DetailsTarget> DetailsTargetOf(const AppState& state, const TreeNodeId& node,
                                              int row);
 
 // "Mod selected beforehand: " and the trimmed episode name of the mod the PackageList node
 // names, when that mod belongs to the game; nothing otherwise.
 std::optional<std::string> ModSelectedCaption(const AppState& state, GameKind game,
-                                              const std::optional<SelectedNode>& packageNode);
+                                              const std::optional<TreeNodeId>& packageNode);
 // The mod row the PackageList node names for the game, as the play actions unpack it.
-std::optional<int> ModRowFor(GameKind game, const std::optional<SelectedNode>& packageNode);
+std::optional<int> ModRowFor(GameKind game, const std::optional<TreeNodeId>& packageNode);
 
 struct OpenResult {
     bool Opened = false;

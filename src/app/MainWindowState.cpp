@@ -16,9 +16,9 @@ std::string TrimmedEpisodeName(const CatalogueState& catalogue, GameKind game, i
 }
 
 void ApplyPackageSelection(MainWindowControls& c, SelectionState& selection,
-                           const CatalogueState& catalogue, const SelectedNode& node) {
-    c.ExtractLevelEnabled = !IsRootOrCategoryKey(node.Key);
-    if (!node.ParentKey) {
+                           const CatalogueState& catalogue, const TreeNodeId& node) {
+    c.ExtractLevelEnabled = node.Of == TreeNodeId::Kind::Item;
+    if (node.Of == TreeNodeId::Kind::Root) {
         c.LaunchJK.Marked = false;
         c.LaunchJK.ToolTip = kLaunchJKRootTip;
         // The mark of a mod chosen earlier goes with any root, for either game.
@@ -26,13 +26,11 @@ void ApplyPackageSelection(MainWindowControls& c, SelectionState& selection,
         c.LaunchMotS.ToolTip = kLaunchMotSTip;
         return;
     }
-    const std::string& parent = *node.ParentKey;
-    const std::string jkMods = CategoryKey(GameKind::JK, LevelKind::Mod);
-    const std::string motsMods = CategoryKey(GameKind::MotS, LevelKind::Mod);
-    if (parent == jkMods || parent == motsMods) c.ExtractLevelEnabled = false;
+    const bool mod = node.IsStoredPackage() && node.Category == LevelKind::Mod;
+    if (mod) c.ExtractLevelEnabled = false;
 
-    if (parent == jkMods) {
-        selection.SelectedModRow = RowOfKey(node.Key);
+    if (mod && node.Game == GameKind::JK) {
+        selection.SelectedModRow = node.Row;
         c.LaunchJK.ToolTip = "This will launch Jedi Knight with the " +
                              TrimmedEpisodeName(catalogue, GameKind::JK, selection.SelectedModRow) +
                              " mod.";
@@ -41,8 +39,8 @@ void ApplyPackageSelection(MainWindowControls& c, SelectionState& selection,
         c.LaunchJK.ToolTip = kLaunchJKTip;
         c.LaunchJK.Marked = false;
     }
-    if (parent == motsMods) {
-        selection.SelectedModRow = RowOfKey(node.Key);
+    if (mod && node.Game == GameKind::MotS) {
+        selection.SelectedModRow = node.Row;
         c.LaunchMotS.ToolTip =
             "This will launch Mysteries of the Sith with the " +
             TrimmedEpisodeName(catalogue, GameKind::MotS, selection.SelectedModRow) + " mod.";
@@ -66,11 +64,10 @@ void UpdateMainWindowState(MainWindowControls& c, SelectionState& selection,
     if (in.Package) ApplyPackageSelection(c, selection, catalogue, *in.Package);
 
     if (in.Episode) {
-        const std::string& key = in.Episode->Key;
-        const bool root = key == GameTreeKey(GameKind::JK) || key == GameTreeKey(GameKind::MotS);
+        const bool root = in.Episode->Of == TreeNodeId::Kind::Root;
         c.LevelDetailsEnabled = !root;
         c.RemoveLevelEnabled = !root;
-        if (!root) selection.SelectedEpisodeRow = RowOfKey(key);
+        if (!root) selection.SelectedEpisodeRow = in.Episode->Row;
     }
     if (!in.JKExeExists && !in.MotSExeExists) c.LevelDetailsEnabled = false;
 

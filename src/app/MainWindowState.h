@@ -5,6 +5,7 @@
 
 #include "core/AppState.h"
 #include "core/ProgressDisplay.h"
+#include "launch/PackageTree.h"
 
 #include <optional>
 #include <string>
@@ -19,17 +20,11 @@ inline constexpr char kLaunchJKTip[] = "This will launch Jedi Knight.";
 inline constexpr char kLaunchJKRootTip[] = "This will launch Jedi Knight";
 inline constexpr char kLaunchMotSTip[] = "This will launch Mysteries of the Sith.";
 
-// The selected node of a tree: its key and its parent's key (none for a root).
-struct SelectedNode {
-    std::string Key;
-    std::optional<std::string> ParentKey;
-};
-
 // What one pass looks at besides the catalogue: the selections (none when a tree has no
 // selected node) and whether the three paths name what they should.
 struct MainWindowInputs {
-    std::optional<SelectedNode> Package; // PackageList
-    std::optional<SelectedNode> Episode; // EpisodeList
+    std::optional<TreeNodeId> Package; // PackageList
+    std::optional<TreeNodeId> Episode; // EpisodeList
     bool JKExeExists = false;
     bool MotSExeExists = false;
     bool LevelsFolderExists = false;

@@ -1,20 +1,15 @@
 #include "app/PackageListRules.h"
 
 #include "app/TreeMenu.h"
-#include "launch/PackageTree.h"
 
 namespace gobshelf {
 
-bool InstallsOnDoubleClick(const SelectedNode& node) {
-    if (!node.ParentKey) return false;
-    for (GameKind game : kAllGames)
-        if (*node.ParentKey == CategoryKey(game, LevelKind::SinglePlayer) ||
-            *node.ParentKey == CategoryKey(game, LevelKind::MultiPlayer))
-            return true;
-    return false;
+bool InstallsOnDoubleClick(const TreeNodeId& node) {
+    return node.IsStoredPackage() &&
+           (node.Category == LevelKind::SinglePlayer || node.Category == LevelKind::MultiPlayer);
 }
 
-bool ShownByFilter(const CatalogueState& catalogue, const SelectedNode& node,
+bool ShownByFilter(const CatalogueState& catalogue, const TreeNodeId& node,
                    std::string_view filterText) {
     const PackageEntry* entry = PackageOfNode(catalogue, node);
     return !entry || PackageMatchesFilter(*entry, filterText);

@@ -10,12 +10,6 @@ namespace gobshelf {
 
 namespace {
 
-std::optional<GameKind> GameOfRoot(std::string_view key) {
-    for (GameKind game : kAllGames)
-        if (key == GameTreeKey(game)) return game;
-    return std::nullopt;
-}
-
 std::optional<std::string> IfFolder(std::string folder) {
     if (!platform::FolderExists(folder)) return std::nullopt;
     return folder;
@@ -23,36 +17,32 @@ std::optional<std::string> IfFolder(std::string folder) {
 
 } // namespace
 
-const PackageEntry* PackageOfNode(const CatalogueState& catalogue, const SelectedNode& node) {
-    if (!node.ParentKey || GameOfRoot(*node.ParentKey)) return nullptr; // a root or a category
-    const std::optional<DecodedKey> item = DecodeItemKey(node.Key);
-    return item ? CatalogueRow(catalogue, item->Game, item->Row) : nullptr;
+const PackageEntry* PackageOfNode(const CatalogueState& catalogue, const TreeNodeId& node) {
+    return node.IsStoredPackage() ? CatalogueRow(catalogue, node.Game, node.Row) : nullptr;
 }
 
-std::optional<std::string> StoredPackageFolder(const AppState& state, const SelectedNode& node) {
+std::optional<std::string> StoredPackageFolder(const AppState& state, const TreeNodeId& node) {
     if (state.LevelsFolder.empty()) return std::nullopt;
-    if (!node.ParentKey) {
-        const std::optional<GameKind> game = GameOfRoot(node.Key);
-        if (!game) return std::nullopt;
-        return IfFolder(GameArchiveFolder(state.LevelsFolder, *game));
-    }
-    if (const std::optional<GameKind> game = GameOfRoot(*node.ParentKey)) {
-        std::string folder = GameArchiveFolder(state.LevelsFolder, *game);
-        if (node.Key == CategoryKey(*game, LevelKind::Mod))
-            folder = platform::JoinPath(folder, kModsFolderName);
-        return IfFolder(folder);
+    const std::string gameFolder = GameArchiveFolder(state.LevelsFolder, node.Game);
+    switch (node.Of) {
+    case TreeNodeId::Kind::Root:
+        return IfFolder(gameFolder);
+    case TreeNodeId::Kind::Category:
+        return IfFolder(node.Category == LevelKind::Mod
+                            ? platform::JoinPath(gameFolder, kModsFolderName)
+                            : gameFolder);
+    case TreeNodeId::Kind::Item:
+        break;
     }
     const PackageEntry* row = PackageOfNode(state, node);
-    const std::optional<DecodedKey> item = DecodeItemKey(node.Key);
-    if (!row || !item || !IsSafeArchiveName(row->ArchiveName)) return std::nullopt;
+    if (!row || !IsSafeArchiveName(row->ArchiveName)) return std::nullopt;
     return IfFolder(
-        platform::FolderOf(ArchivePath(state.LevelsFolder, item->Game, row->ArchiveName)));
+        platform::FolderOf(ArchivePath(state.LevelsFolder, node.Game, row->ArchiveName)));
 }
 
-std::optional<std::string> InstalledEpisodeFolder(const AppState& state, const SelectedNode& node) {
-    std::optional<GameKind> game = GameOfRoot(node.ParentKey ? *node.ParentKey : node.Key);
-    if (!game) return std::nullopt;
-    return EpisodeFolderOf(state, *game);
+std::optional<std::string> InstalledEpisodeFolder(const AppState& state, const TreeNodeId& node) {
+    if (node.Of == TreeNodeId::Kind::Category || node.IsStoredPackage()) return std::nullopt;
+    return EpisodeFolderOf(state, node.Game);
 }
 
 } // namespace gobshelf

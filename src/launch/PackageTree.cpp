@@ -143,6 +143,53 @@ bool IsRootOrCategoryKey(std::string_view key) {
     return false;
 }
 
+std::string TreeNodeId::Key() const {
+    switch (Of) {
+    case Kind::Root:
+        return std::string(GameTreeKey(Game));
+    case Kind::Category:
+        return CategoryKey(Game, Category);
+    case Kind::Item:
+        break;
+    }
+    return ItemKey(Game, static_cast<std::size_t>(Row));
+}
+
+std::optional<std::string> TreeNodeId::ParentKey() const {
+    switch (Of) {
+    case Kind::Root:
+        return std::nullopt;
+    case Kind::Category:
+        return std::string(GameTreeKey(Game));
+    case Kind::Item:
+        break;
+    }
+    return Category == LevelKind::None ? std::string(GameTreeKey(Game))
+                                       : CategoryKey(Game, Category);
+}
+
+std::optional<TreeNodeId> NodeOfKeys(std::string_view key,
+                                     const std::optional<std::string>& parentKey) {
+    for (GameKind game : kAllGames) {
+        if (!parentKey) {
+            if (key == GameTreeKey(game)) return TreeNodeId::Root(game);
+            continue;
+        }
+        const bool underRoot = *parentKey == GameTreeKey(game);
+        for (LevelKind kind : kCategoryKinds) {
+            if (underRoot && key == CategoryKey(game, kind))
+                return TreeNodeId::CategoryNode(game, kind);
+            if (*parentKey == CategoryKey(game, kind) && !IsRootOrCategoryKey(key))
+                if (const auto decoded = DecodeItemKey(key); decoded && decoded->Game == game)
+                    return TreeNodeId::Stored(game, kind, decoded->Row);
+        }
+        if (underRoot && !IsRootOrCategoryKey(key))
+            if (const auto decoded = DecodeItemKey(key); decoded && decoded->Game == game)
+                return TreeNodeId::Installed(game, decoded->Row);
+    }
+    return std::nullopt;
+}
+
 bool PackageMatchesFilter(const PackageEntry& entry, std::string_view filterText) {
     if (filterText.empty()) return true;
     const std::u32string folded = FoldedCodePoints(filterText);

@@ -58,6 +58,40 @@ std::optional<DecodedKey> DecodeItemKey(std::string_view key);
 // True for the two roots and the six categories.
 bool IsRootOrCategoryKey(std::string_view key);
 
+// What a node of either tree stands for: a game's root, one of a game's categories
+// (PackageList), or a row of a game's catalogue (a stored package, under its category) or of
+// its installed-episode list (an installed episode, under the root). Key() and ParentKey()
+// render it in the key scheme above, which the trees carry; NodeOfKeys reads it back.
+struct TreeNodeId {
+    enum class Kind { Root, Category, Item };
+    Kind Of = Kind::Root;
+    GameKind Game = GameKind::JK;
+    // A category's kind, or that of the category a stored package is under; None for a root
+    // and an installed episode.
+    LevelKind Category = LevelKind::None;
+    int Row = 0; // an item's row
+
+    static TreeNodeId Root(GameKind game) { return {Kind::Root, game, LevelKind::None, 0}; }
+    static TreeNodeId CategoryNode(GameKind game, LevelKind kind) {
+        return {Kind::Category, game, kind, 0};
+    }
+    static TreeNodeId Stored(GameKind game, LevelKind kind, int row) {
+        return {Kind::Item, game, kind, row};
+    }
+    static TreeNodeId Installed(GameKind game, int row) {
+        return {Kind::Item, game, LevelKind::None, row};
+    }
+
+    bool IsStoredPackage() const { return Of == Kind::Item && Category != LevelKind::None; }
+    bool IsInstalledEpisode() const { return Of == Kind::Item && Category == LevelKind::None; }
+    std::string Key() const;
+    std::optional<std::string> ParentKey() const; // none for a root
+    bool operator==(const TreeNodeId&) const = default;
+};
+// The node a key and its parent's key name; nothing for keys of no node of the two trees.
+std::optional<TreeNodeId> NodeOfKeys(std::string_view key,
+                                     const std::optional<std::string>& parentKey);
+
 // Whether a stored package shows while the package filter holds filterText: its episode name
 // or its archive name contains the text, letters in any case. An empty filter shows
 // everything. The filter is UTF-8; the names are compared in the form they are shown in.

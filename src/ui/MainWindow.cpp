@@ -69,13 +69,14 @@ std::string KeyOf(const QTreeWidgetItem* item) {
     return item->data(0, kKeyRole).toString().toStdString();
 }
 
-SelectedNode NodeOf(const QTreeWidgetItem* item) {
-    SelectedNode node{KeyOf(item), std::nullopt};
-    if (const QTreeWidgetItem* parent = item->parent()) node.ParentKey = KeyOf(parent);
-    return node;
+// What the item stands for, read back from the keys the trees carry.
+std::optional<TreeNodeId> NodeOf(const QTreeWidgetItem* item) {
+    std::optional<std::string> parentKey;
+    if (const QTreeWidgetItem* parent = item->parent()) parentKey = KeyOf(parent);
+    return NodeOfKeys(KeyOf(item), parentKey);
 }
 
-std::optional<SelectedNode> SelectedNodeOf(const QTreeWidget* tree) {
+std::optional<TreeNodeId> SelectedNodeOf(const QTreeWidget* tree) {
     const QTreeWidgetItem* item = SelectedItem(tree);
     if (!item) return std::nullopt;
     return NodeOf(item);
@@ -278,7 +279,7 @@ void MainWindow::PackageList_ContextMenu(const QPoint& at) {
     if (!item) return;
     ui_->PackageList->setCurrentItem(item);
     UpdateMainWindowState();
-    const std::optional<SelectedNode> node = SelectedPackageNode();
+    const std::optional<TreeNodeId> node = SelectedPackageNode();
     QMenu menu(this);
     QAction* install = menu.addAction(QStringLiteral("Install"));
     install->setEnabled(ui_->ExtractLevel->isEnabled());
@@ -292,7 +293,7 @@ void MainWindow::EpisodeList_ContextMenu(const QPoint& at) {
     if (!item) return;
     ui_->EpisodeList->setCurrentItem(item);
     UpdateMainWindowState();
-    const std::optional<SelectedNode> node = SelectedEpisodeNode();
+    const std::optional<TreeNodeId> node = SelectedEpisodeNode();
     QMenu menu(this);
     QAction* uninstall = menu.addAction(QStringLiteral("Uninstall"));
     uninstall->setEnabled(ui_->RemoveLevel->isEnabled());
@@ -349,10 +350,10 @@ void MainWindow::LayOutMainWindow() {
     }
 }
 
-std::optional<SelectedNode> MainWindow::SelectedPackageNode() const {
+std::optional<TreeNodeId> MainWindow::SelectedPackageNode() const {
     return SelectedNodeOf(ui_->PackageList);
 }
-std::optional<SelectedNode> MainWindow::SelectedEpisodeNode() const {
+std::optional<TreeNodeId> MainWindow::SelectedEpisodeNode() const {
     return SelectedNodeOf(ui_->EpisodeList);
 }
 
@@ -501,7 +502,8 @@ void MainWindow::ApplyPackageFilter() {
     // Taken first: the tree drops a row from the selection as the row is hidden.
     QTreeWidgetItem* selected = SelectedItem(ui_->PackageList);
     for (QTreeWidgetItem* item : packageNodes_) {
-        const bool shown = ShownByFilter(state_, NodeOf(item), filter);
+        const std::optional<TreeNodeId> node = NodeOf(item);
+        const bool shown = !node || ShownByFilter(state_, *node, filter);
         if (item->isHidden() == shown) item->setHidden(!shown);
     }
     // A package the filter hides cannot stay chosen: its category takes the selection.
@@ -513,12 +515,12 @@ void MainWindow::ApplyPackageFilter() {
 namespace gobshelf::ui {
 
 void MainWindow::ExtractLevel_Click() {
-    const std::optional<SelectedNode> node = SelectedPackageNode();
+    const std::optional<TreeNodeId> node = SelectedPackageNode();
     if (!node) return;
     const PackageEntry* package = PackageOfNode(state_, *node);
     const std::string episodeName = package ? package->EpisodeName : std::string();
     ExtractLevel(
-        state_, host_, node->Key,
+        state_, host_, node->Key(),
         [&](const std::vector<std::string>& names) {
             return Ask(ReplaceQuestionText(episodeName, names), "Gobshelf");
         },
@@ -526,16 +528,13 @@ void MainWindow::ExtractLevel_Click() {
 }
 
 void MainWindow::RemoveLevel_Click() {
-    const std::optional<SelectedNode> node = SelectedEpisodeNode();
+    const std::optional<TreeNodeId> node = SelectedEpisodeNode();
     if (!node) return;
-    RemoveLevel(state_, host_, node->Key, [this] { RebuildTrees(); });
+    RemoveLevel(state_, host_, node->Key(), [this] { RebuildTrees(); });
 }
 
 void MainWindow::Launch(GameKind game) {
-    std::optional<int> modRow;
-    if (const std::optional<SelectedNode> node = SelectedPackageNode())
-        modRow = SelectedModRow(game, node->Key, node->ParentKey);
-    LaunchGame(state_, host_, game, modRow);
+    LaunchGame(state_, host_, game, ModRowFor(game, SelectedPackageNode()));
 }
 
 void MainWindow::LaunchJK_Click() {
@@ -548,7 +547,8 @@ void MainWindow::LaunchMotS_Click() {
 // A single or multiplayer package installs as with its button; anything else does what the
 // tree does with a double-click.
 void MainWindow::PackageList_DoubleClick(QTreeWidgetItem* item) {
-    if (!item || !InstallsOnDoubleClick(NodeOf(item))) return;
+    const std::optional<TreeNodeId> node = item ? NodeOf(item) : std::nullopt;
+    if (!node || !InstallsOnDoubleClick(*node)) return;
     if (SelectedItem(ui_->PackageList) != item) ui_->PackageList->setCurrentItem(item);
     ExtractLevel_Click();
 }
@@ -562,13 +562,13 @@ DetailsWindow* MainWindow::Details() const {
 // when it closes.
 void MainWindow::LevelDetails_Click() {
     if (Details() || state_.Busy) return;
-    const std::optional<SelectedNode> node = SelectedEpisodeNode();
+    const std::optional<TreeNodeId> node = SelectedEpisodeNode();
     if (!node) return;
     UpdateMainWindowState(); // SelectedEpisodeRow follows the selection
     const std::optional<DetailsTarget> target =
         DetailsTargetOf(state_, *node, state_.SelectedEpisodeRow);
     if (!target) return;
-    const std::optional<SelectedNode> package = SelectedPackageNode();
+    const std::optional<TreeNodeId> package = SelectedPackageNode();
 
     setEnabled(false);
     hide();

@@ -64,8 +64,8 @@ public:
 
     // The node selected in each tree with its parent's key, as the handlers decode it; none
     // when the tree has no selection.
-    std::optional<SelectedNode> SelectedPackageNode() const;
-    std::optional<SelectedNode> SelectedEpisodeNode() const;
+    std::optional<TreeNodeId> SelectedPackageNode() const;
+    std::optional<TreeNodeId> SelectedEpisodeNode() const;
 
     // Replaces the file and folder dialogs and the Retry/Cancel message; null restores the
     // real ones. The window does not own them.

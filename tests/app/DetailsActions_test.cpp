@@ -7,6 +7,8 @@
 #include "support/RecordingHost.h"
 #include "support/TempDir.h"
 
+#include "support/TreeNodes.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,6 +16,8 @@
 
 namespace gobshelf {
 namespace {
+
+using support::Node;
 
 namespace fs = std::filesystem;
 using support::RecordingHost;
@@ -36,11 +40,11 @@ struct Installed {
 
 TEST(DetailsActions, OpeningCopiesThePackageIntoTheModFolderAndScansTheCopy) {
     Installed f;
-    const auto target = DetailsTargetOf(f.state, SelectedNode{"J0", "JK"}, 0);
+    const auto target = DetailsTargetOf(f.state, Node("J0", "JK"), 0);
     ASSERT_TRUE(target);
     EXPECT_EQ(target->PackageFileName, "tour.gob");
     EXPECT_EQ(target->EpisodeFolder, f.dir.Join("games/jk/EPISODE")); // found in any case
-    EXPECT_FALSE(DetailsTargetOf(f.state, SelectedNode{"JK", std::nullopt}, 0));
+    EXPECT_FALSE(DetailsTargetOf(f.state, Node("JK"), 0));
     EXPECT_FALSE(DetailsTargetOf(f.state, GameKind::JK, 1));
 
     // What an earlier run left in the mod folder is not mixed into this episode.
@@ -67,7 +71,7 @@ TEST(DetailsActions, AChosenLevelIsInspectedFromTheInstalledPackage) {
                                        {"jkl\\level.jkl", "walkplayer _walkplayer type=player\r\n"
                                                           "World things 500\r\n"
                                                           "0: walkplayer walkplayer 1 2 3\r\n"}}));
-    const auto target = DetailsTargetOf(f.state, SelectedNode{"J0", "JK"}, 0);
+    const auto target = DetailsTargetOf(f.state, Node("J0", "JK"), 0);
     ASSERT_TRUE(target);
     ASSERT_TRUE(OpenEpisodeDetails(f.state, f.host, *target).Opened);
     ASSERT_EQ(f.state.EpisodeLevelTable.size(), 1u);
@@ -104,11 +108,11 @@ TEST(DetailsActions, ModSelectedOnlyForAModOfTheSameGame) {
     Installed f;
     f.state.Catalogue[GameIndex(GameKind::JK)] = {{"Mods\\a.rar", " Big Mod ", 128}};
     f.state.Catalogue[GameIndex(GameKind::MotS)] = {{"Mods\\b.rar", "Other", 128}};
-    EXPECT_EQ(ModSelectedCaption(f.state, GameKind::JK, SelectedNode{"J0", "JKMOD"}),
+    EXPECT_EQ(ModSelectedCaption(f.state, GameKind::JK, Node("J0", "JKMOD")),
               "Mod selected beforehand: Big Mod");
-    EXPECT_FALSE(ModSelectedCaption(f.state, GameKind::JK, SelectedNode{"M0", "MOTSMOD"}));
-    EXPECT_FALSE(ModSelectedCaption(f.state, GameKind::JK, SelectedNode{"J0", "JKSP"}));
-    EXPECT_FALSE(ModSelectedCaption(f.state, GameKind::JK, SelectedNode{"J5", "JKMOD"}));
+    EXPECT_FALSE(ModSelectedCaption(f.state, GameKind::JK, Node("M0", "MOTSMOD")));
+    EXPECT_FALSE(ModSelectedCaption(f.state, GameKind::JK, Node("J0", "JKSP")));
+    EXPECT_FALSE(ModSelectedCaption(f.state, GameKind::JK, Node("J5", "JKMOD")));
     EXPECT_FALSE(ModSelectedCaption(f.state, GameKind::JK, std::nullopt));
 }
 

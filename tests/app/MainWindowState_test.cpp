@@ -3,10 +3,14 @@
 #include "platform/Platform.h"
 #include "support/TempDir.h"
 
+#include "support/TreeNodes.h"
+
 #include <gtest/gtest.h>
 
 namespace gobshelf {
 namespace {
+
+using support::Node;
 
 CatalogueState Catalogue() {
     CatalogueState c;
@@ -15,10 +19,6 @@ CatalogueState Catalogue() {
     c.InstalledEpisodes[0] = {{"a.gob", "A"}, {"b.gob", "B"}};
     c.InstalledEpisodes[1] = {{"c.goo", "C"}};
     return c;
-}
-
-SelectedNode Node(const char* key, const char* parent) {
-    return {key, parent ? std::optional<std::string>(parent) : std::nullopt};
 }
 
 MainWindowInputs BothExecutables() {
@@ -35,7 +35,7 @@ TEST(MainWindowState, PackageSelectionsSetExtractTipsMarksAndModRow) {
     const std::string motsMod = "This will launch Mysteries of the Sith with the Sith Mod mod.";
     struct Step {
         const char* what;
-        std::optional<SelectedNode> package;
+        std::optional<TreeNodeId> package;
         bool extract;
         std::string jkTip;
         bool jkMarked;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace gobshelf {
 namespace {
 
@@ -75,6 +77,44 @@ TEST(PackageTree, OnlyTheFixedKeysAreRootsOrCategories) {
         EXPECT_TRUE(IsRootOrCategoryKey(n.Key)) << n.Key;
     for (const char* key : {"J0", "M3", "JKS", "jk", "MOTSMODS", ""})
         EXPECT_FALSE(IsRootOrCategoryKey(key)) << key;
+}
+
+// Every node the two trees hold has one identity, rendered as its key and its parent's key and
+// read back from them; keys that name no node of the trees give none.
+TEST(PackageTree, NodeIdentitiesRenderAsKeysAndReadBack) {
+    const PackageTrees trees = BuildPackageTrees([] {
+        CatalogueState c;
+        c.Catalogue[0] = {{"1.a.rar", "A", 1}, {"Mods\\m.rar", "M", 128}, {"2.b.rar", "B", 2}};
+        c.Catalogue[1] = {{"1.c.rar", "C", 1}};
+        c.InstalledEpisodes[0] = {{"a.gob", "A"}};
+        c.InstalledEpisodes[1] = {{"c.goo", "C"}};
+        return c;
+    }());
+    std::vector<TreeNodeId> seen;
+    for (const auto* tree : {&trees.PackageList, &trees.EpisodeList})
+        for (const TreeNode& n : *tree) {
+            const std::optional<std::string> parent =
+                n.ParentKey.empty() ? std::nullopt : std::optional<std::string>(n.ParentKey);
+            const std::optional<TreeNodeId> id = NodeOfKeys(n.Key, parent);
+            ASSERT_TRUE(id) << n.Key << " under " << n.ParentKey;
+            EXPECT_EQ(id->Key(), n.Key);
+            EXPECT_EQ(id->ParentKey(), parent);
+            seen.push_back(*id);
+        }
+    using K = TreeNodeId;
+    for (const TreeNodeId& id :
+         {K::Root(GameKind::MotS), K::CategoryNode(GameKind::JK, LevelKind::MultiPlayer),
+          K::Stored(GameKind::JK, LevelKind::Mod, 1),
+          K::Stored(GameKind::JK, LevelKind::MultiPlayer, 2),
+          K::Stored(GameKind::MotS, LevelKind::SinglePlayer, 0), K::Installed(GameKind::MotS, 0)})
+        EXPECT_NE(std::find(seen.begin(), seen.end(), id), seen.end()) << id.Key();
+
+    const std::pair<const char*, std::optional<std::string>> none[] = {
+        {"J0", "MOTSSP"}, {"M0", "JK"}, {"JKSP", std::nullopt}, {"JKSP", "MOTS"},
+        {"X1", "JKSP"},   {"JK", "JK"}, {"J0", std::nullopt},   {"J0", "J1"},
+    };
+    for (const auto& [key, parent] : none)
+        EXPECT_EQ(NodeOfKeys(key, parent), std::nullopt) << key << " under " << parent.value_or("");
 }
 
 TEST(PackageTree, FilterLooksAtEpisodeAndArchiveNameInAnyCase) {
