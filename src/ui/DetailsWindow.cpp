@@ -160,6 +160,8 @@ void DetailsWindow::EpisodeLevelsList_Click() {
     const std::optional<LevelInspection> inspected =
         InspectInstalledLevel(state_, *target_, *level, problem);
     if (!inspected) {
+        walkplayers_ = 0; // the level shown before is no longer the one chosen
+        LayOutDetailsWindow();
         host_.ShowMessage(problem, "Gobshelf");
         return;
     }

@@ -237,7 +237,7 @@ MainWindow::MainWindow(AppState& state, Host& host, QWidget* parent)
 
 void MainWindow::AddShortcuts() {
     ui_->RefreshLists->setShortcut(QKeySequence(Qt::Key_F5));
-    const auto onTree = [this](QTreeWidget* tree, QKeySequence keys, QPushButton* button) {
+    const auto onTree = [](QTreeWidget* tree, QKeySequence keys, QPushButton* button) {
         auto* shortcut = new QShortcut(keys, tree, nullptr, nullptr, Qt::WidgetShortcut);
         connect(shortcut, &QShortcut::activated, button, [button] {
             if (button->isEnabled()) button->click();
@@ -256,6 +256,7 @@ void MainWindow::AddShortcuts() {
 }
 
 void MainWindow::About() {
+    if (state_.Busy) return; // not in the middle of an operation that lets events run
     QMessageBox::about(this, QStringLiteral("About Gobshelf"),
                        QStringLiteral("Gobshelf %1\n\n%2\n\nSettings file:\n%3")
                            .arg(QStringLiteral(GOBSHELF_VERSION),
@@ -273,10 +274,10 @@ void MainWindow::AddShowInFolder(QMenu& menu, const std::optional<std::string>& 
 }
 
 // The node under the mouse is chosen first, as a left click would; the entries are enabled as
-// the buttons they stand for are.
+// the buttons they stand for are. Nothing while an operation runs (it lets events run).
 void MainWindow::PackageList_ContextMenu(const QPoint& at) {
     QTreeWidgetItem* item = ui_->PackageList->itemAt(at);
-    if (!item) return;
+    if (!item || state_.Busy) return;
     ui_->PackageList->setCurrentItem(item);
     UpdateMainWindowState();
     const std::optional<TreeNodeId> node = SelectedPackageNode();
@@ -290,7 +291,7 @@ void MainWindow::PackageList_ContextMenu(const QPoint& at) {
 
 void MainWindow::EpisodeList_ContextMenu(const QPoint& at) {
     QTreeWidgetItem* item = ui_->EpisodeList->itemAt(at);
-    if (!item) return;
+    if (!item || state_.Busy) return;
     ui_->EpisodeList->setCurrentItem(item);
     UpdateMainWindowState();
     const std::optional<TreeNodeId> node = SelectedEpisodeNode();
@@ -471,10 +472,15 @@ void MainWindow::BrowseLevels_Click() {
     host_.HideLoading();
 }
 
+// The guard is held while the loading window opens (which lets events run), and RefreshLists
+// takes it again at once: nothing between the two lets events run.
 void MainWindow::RefreshLists_Click() {
-    if (state_.Busy) return;
-    host_.ShowLoading(0);
-    state_.ProgressBase = 0;
+    {
+        const BusyGuard busy(state_);
+        if (!busy) return;
+        host_.ShowLoading(0);
+        state_.ProgressBase = 0;
+    }
     if (!RefreshLists(state_, host_).Refused) RebuildTrees();
     host_.HideLoading();
 }
