@@ -53,11 +53,11 @@ bool CheckGameExecutable(const std::string& path, GameKind game) {
     return ReadAt<8>(file, 256) == (game == GameKind::JK ? kJKMarkAt256 : kMotSMarkAt256);
 }
 
-void DetectRaisedLimits(AppState& state, GameKind game, const std::string& exePath) {
+void DetectRaisedLimits(ShellState& shell, GameKind game, const std::string& exePath) {
     if (!platform::FileExists(exePath)) return;
     std::ifstream file;
     if (!OpenForReading(file, exePath)) return;
-    bool& raised = state.EngineLimitFlags[GameIndex(game)];
+    bool& raised = shell.EngineLimitFlags[GameIndex(game)];
     raised = true;
     if (game == GameKind::JK) {
         const auto code = ReadAt<5>(file, kJKLimitCodeOffset);

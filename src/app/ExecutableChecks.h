@@ -17,6 +17,6 @@ namespace gobshelf {
 // Recomputes EngineLimitFlags for the game from its executable. A path that is not an existing
 // file, or a file that cannot be opened, leaves the flag as it was. A file too short for the
 // bytes examined counts as supporting the raised limit.
-void DetectRaisedLimits(AppState& state, GameKind game, const std::string& exePath);
+void DetectRaisedLimits(ShellState& shell, GameKind game, const std::string& exePath);
 
 } // namespace gobshelf

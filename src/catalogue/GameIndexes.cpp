@@ -13,15 +13,15 @@ namespace gobshelf {
 
 namespace {
 
-const std::string& ExePath(const AppState& state, GameKind game) {
-    return game == GameKind::JK ? state.JKExePath : state.MotSExePath;
+const std::string& ExePath(const ShellState& shell, GameKind game) {
+    return game == GameKind::JK ? shell.JKExePath : shell.MotSExePath;
 }
 
 // The game's sub-folder (Resource, Episode) whatever its letter case; nothing when the
 // executable or the folder is missing.
-std::optional<std::string> GameSubFolder(const AppState& state, GameKind game,
+std::optional<std::string> GameSubFolder(const ShellState& shell, GameKind game,
                                          std::string_view name) {
-    const std::string& exe = ExePath(state, game);
+    const std::string& exe = ExePath(shell, game);
     if (!platform::FileExists(exe)) return std::nullopt;
     auto folder = platform::FindChildNoCase(GameFolderOf(exe), name);
     if (!folder || !platform::FolderExists(*folder)) return std::nullopt;
@@ -53,13 +53,13 @@ std::string GameFolderOf(const std::string& exePath) {
     return last == 0 ? exePath.substr(0, 1) : exePath.substr(0, last);
 }
 
-void BuildResourceIndex(AppState& state, Host& host) {
-    auto& index = state.ResourceIndex;
-    auto& counts = state.ResourceNameCounts;
+void BuildResourceIndex(const ShellState& shell, CatalogueState& catalogue, Host& host) {
+    auto& index = catalogue.ResourceIndex;
+    auto& counts = catalogue.ResourceNameCounts;
     index.clear();
     counts.clear();
     for (GameKind game : kAllGames) {
-        const auto resource = GameSubFolder(state, game, "Resource");
+        const auto resource = GameSubFolder(shell, game, "Resource");
         if (!resource) continue;
         ForEachContainer(*resource, ContainerExtension(game), host,
                          [&](const std::string& path, const std::string&) {
@@ -77,13 +77,13 @@ void BuildResourceIndex(AppState& state, Host& host) {
         ++counts[name];
 }
 
-void ScanInstalledEpisodes(AppState& state, Host& host) {
-    for (auto& list : state.InstalledEpisodes)
+void ScanInstalledEpisodes(const ShellState& shell, CatalogueState& catalogue, Host& host) {
+    for (auto& list : catalogue.InstalledEpisodes)
         list.clear();
     for (GameKind game : kAllGames) {
-        const auto episode = GameSubFolder(state, game, "Episode");
+        const auto episode = GameSubFolder(shell, game, "Episode");
         if (!episode) continue;
-        auto& list = state.InstalledEpisodes[GameIndex(game)];
+        auto& list = catalogue.InstalledEpisodes[GameIndex(game)];
         ForEachContainer(*episode, ContainerExtension(game), host,
                          [&](const std::string& path, const std::string& name) {
                              if (GameOfContainer(name) != game) return;

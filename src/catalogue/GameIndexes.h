@@ -13,9 +13,15 @@ namespace gobshelf {
 std::string GameFolderOf(const std::string& exePath);
 
 // Rebuilds ResourceIndex (Jedi Knight's "Resource\*.gob" containers, then Mysteries of the
-// Sith's "Resource\*.goo") and its look-up ResourceNameCounts.
-void BuildResourceIndex(AppState& state, Host& host);
+// Sith's "Resource\*.goo") and its look-up ResourceNameCounts, for the games shell names.
+void BuildResourceIndex(const ShellState& shell, CatalogueState& catalogue, Host& host);
+inline void BuildResourceIndex(AppState& state, Host& host) {
+    BuildResourceIndex(state, state, host);
+}
 // Rebuilds both InstalledEpisodes lists from the games' "Episode" folders.
-void ScanInstalledEpisodes(AppState& state, Host& host);
+void ScanInstalledEpisodes(const ShellState& shell, CatalogueState& catalogue, Host& host);
+inline void ScanInstalledEpisodes(AppState& state, Host& host) {
+    ScanInstalledEpisodes(state, state, host);
+}
 
 } // namespace gobshelf

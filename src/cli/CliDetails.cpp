@@ -47,14 +47,17 @@ int RunDetails(const std::vector<std::string>& args, std::ostream& out, std::ost
         return kExitError;
     }
 
-    AppState state;
-    state.JKExePath = options->JKExe;
-    state.MotSExePath = options->MotSExe;
+    // Only what looking at an installed episode needs: the games' paths and what is in their
+    // folders.
+    ShellState shell;
+    shell.JKExePath = options->JKExe;
+    shell.MotSExePath = options->MotSExe;
+    CatalogueState games;
     NullHost quiet;
-    ScanInstalledEpisodes(state, quiet);
+    ScanInstalledEpisodes(shell, games, quiet);
     const std::string& wanted = operands[1];
     const InstalledEpisode* episode = nullptr;
-    for (const InstalledEpisode& e : state.InstalledEpisodes[GameIndex(game)])
+    for (const InstalledEpisode& e : games.InstalledEpisodes[GameIndex(game)])
         if (text::IEquals(e.FileName, wanted)) {
             episode = &e;
             break;
@@ -79,11 +82,11 @@ int RunDetails(const std::vector<std::string>& args, std::ostream& out, std::ost
         return kExitSomeFailed;
     }
 
-    BuildResourceIndex(state, quiet);
-    DetectRaisedLimits(state, game, exe);
+    BuildResourceIndex(shell, games, quiet);
+    DetectRaisedLimits(shell, game, exe);
     const DetailsState scan =
-        ScanEpisodePackage(package, episode->FileName, state.ResourceNameCounts, quiet);
-    const bool raised = state.EngineLimitFlags[GameIndex(game)];
+        ScanEpisodePackage(package, episode->FileName, games.ResourceNameCounts, quiet);
+    const bool raised = shell.EngineLimitFlags[GameIndex(game)];
 
     std::ostringstream lines;
     constexpr std::size_t kFilePrefix = std::string_view("File Name: ").size();
