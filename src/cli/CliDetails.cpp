@@ -89,8 +89,7 @@ int RunDetails(const std::vector<std::string>& args, std::ostream& out, std::ost
     const bool raised = shell.EngineLimitFlags[GameIndex(game)];
 
     std::ostringstream lines;
-    constexpr std::size_t kFilePrefix = std::string_view("File Name: ").size();
-    WriteFields(lines, {"FILE", std::string_view(scan.GOBNameCaption).substr(kFilePrefix)});
+    WriteFields(lines, {"FILE", episode->FileName + std::string(KindSuffix(scan.EpisodeType))});
     WriteFields(lines, {"EPISODE", scan.EpisodeName});
     for (const std::string& name : DistinctClashNames(scan.ClashNames))
         WriteFields(lines, {"CLASH", name});
