@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const auto name = LevelCutFileName(row.LevelFile);
             if (!name) __builtin_trap();
             CheckPlain(*name);
-            OneLevelEpisodeFile(EpisodeNameOfCaption(details.EpisodeNameCaption), *name);
+            OneLevelEpisodeFile(details.EpisodeName, *name);
         }
         DistinctClashNames(details.ClashNames);
     }
