@@ -1,5 +1,5 @@
 // Where the main window's controls go for a given window size. The window has no layout of its
-// own: each pass of the main loop places every control again from the window's outer size and
+// own: whenever its size changes it places every control again from the window's outer size and
 // the sizes the design gives the controls.
 #pragma once
 

@@ -1,6 +1,6 @@
 // The main window's enabled states, tooltips, marks, field colours and episode counter, derived
-// on every pass of the main loop from the two trees' selections, the three paths and the
-// installed-episode lists.
+// from the two trees' selections, the three paths and the installed-episode lists whenever one
+// of them changes (and every half second, for the files the paths name).
 #pragma once
 
 #include "core/AppState.h"

@@ -1,6 +1,6 @@
 // Where the details window's controls go for a given window size, the state of its
 // PlayOneLevel button, and how the text viewer stacks its labels. The window has no layout of
-// its own: each pass of the main loop places the controls again from the window's outer size
+// its own: whenever its size changes it places the controls again from the window's outer size
 // and the sizes the design gives them.
 #pragma once
 

@@ -81,7 +81,7 @@ public:
     // folder and files them away as a refresh does. Paths are 8-bit.
     void DropPackages(const std::vector<std::string>& paths);
 
-    // The details window while it is open (the main loop lays it out); null otherwise.
+    // The details window while it is open; null otherwise.
     DetailsWindow* Details() const;
 
 protected:

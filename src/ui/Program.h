@@ -1,4 +1,4 @@
-// The desktop program from start to end: startup, the main window, the main loop, shutdown.
+// The desktop program from start to end: startup, the main window, Qt's event loop, shutdown.
 #pragma once
 
 #include "app/Settings.h"
@@ -11,7 +11,7 @@ class QWidget;
 namespace gobshelf::ui {
 
 // When this environment variable is set (to anything but "" or "0"), RunProgram shuts down as
-// soon as startup has shown the main window, without entering the main loop: for timing the
+// soon as startup has shown the main window, without entering the event loop: for timing the
 // start from outside (scripts/startup-folders).
 inline constexpr char kQuitAfterStartupVariable[] = "GOBSHELF_QUIT_AFTER_STARTUP";
 

@@ -27,7 +27,7 @@ MainWindowInputs BothExecutables() {
     return in;
 }
 
-// One pass after another, as the main loop runs them: each step changes the package selection
+// One update after another, as the window makes them: each step changes the package selection
 // and checks what the rules leave.
 TEST(MainWindowState, PackageSelectionsSetExtractTipsMarksAndModRow) {
     const CatalogueState catalogue = Catalogue();

@@ -29,7 +29,7 @@ std::string Bytes(std::initializer_list<int> values) {
     return out;
 }
 
-// Runs the program; once its main window has been up for a few passes of the main loop,
+// Runs the program; once its main window has been seen a few times by a timer of the event loop,
 // hands it to whileOpen and closes it. Returns whether the window was seen.
 bool RunAndClose(const support::TempDir& folder, const std::function<void(QWidget&)>& whileOpen) {
     int sightings = 0;
@@ -37,7 +37,7 @@ bool RunAndClose(const support::TempDir& folder, const std::function<void(QWidge
     QObject::connect(&poll, &QTimer::timeout, [&] {
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (w->objectName() != QLatin1String("MainWindow") || !w->isVisible()) continue;
-            // Startup is over by the third sighting: the main loop is running.
+            // Startup is over by the third sighting: the event loop is running.
             if (++sightings == 3) {
                 whileOpen(*w);
                 w->close();
