@@ -264,46 +264,43 @@ void MainWindow::About() {
                                 FromCorePath(SettingsFilePath(state_))));
 }
 
-void MainWindow::AddShowInFolder(QMenu& menu, const std::optional<std::string>& folder) {
+// The node under the mouse is chosen first, as a left click would; each entry stands for a
+// button and is enabled as the button is; "Show in folder" opens where the node's files lie.
+// Nothing while an operation runs (it lets events run).
+void MainWindow::ShowTreeMenu(QTreeWidget* tree, const QPoint& at,
+                              const std::vector<std::pair<QString, QPushButton*>>& entries,
+                              FolderOfNode folderOf) {
+    QTreeWidgetItem* item = tree->itemAt(at);
+    if (!item || state_.Busy) return;
+    tree->setCurrentItem(item);
+    UpdateMainWindowState();
+    QMenu menu(this);
+    for (const auto& [text, button] : entries) {
+        QAction* action = menu.addAction(text);
+        action->setEnabled(button->isEnabled());
+        connect(action, &QAction::triggered, button, &QPushButton::click);
+    }
+    const std::optional<TreeNodeId> node = SelectedNodeOf(tree);
+    const std::optional<std::string> folder = node ? folderOf(state_, *node) : std::nullopt;
     QAction* show = menu.addAction(QStringLiteral("Show in folder"));
     show->setEnabled(folder.has_value());
     if (folder)
         connect(show, &QAction::triggered, this, [path = FromCorePath(*folder)] {
             QDesktopServices::openUrl(QUrl::fromLocalFile(path));
         });
+    menu.exec(tree->viewport()->mapToGlobal(at));
 }
 
-// The node under the mouse is chosen first, as a left click would; the entries are enabled as
-// the buttons they stand for are. Nothing while an operation runs (it lets events run).
 void MainWindow::PackageList_ContextMenu(const QPoint& at) {
-    QTreeWidgetItem* item = ui_->PackageList->itemAt(at);
-    if (!item || state_.Busy) return;
-    ui_->PackageList->setCurrentItem(item);
-    UpdateMainWindowState();
-    const std::optional<TreeNodeId> node = SelectedPackageNode();
-    QMenu menu(this);
-    QAction* install = menu.addAction(QStringLiteral("Install"));
-    install->setEnabled(ui_->ExtractLevel->isEnabled());
-    connect(install, &QAction::triggered, ui_->ExtractLevel, &QPushButton::click);
-    AddShowInFolder(menu, node ? StoredPackageFolder(state_, *node) : std::nullopt);
-    menu.exec(ui_->PackageList->viewport()->mapToGlobal(at));
+    ShowTreeMenu(ui_->PackageList, at, {{QStringLiteral("Install"), ui_->ExtractLevel}},
+                 StoredPackageFolder);
 }
 
 void MainWindow::EpisodeList_ContextMenu(const QPoint& at) {
-    QTreeWidgetItem* item = ui_->EpisodeList->itemAt(at);
-    if (!item || state_.Busy) return;
-    ui_->EpisodeList->setCurrentItem(item);
-    UpdateMainWindowState();
-    const std::optional<TreeNodeId> node = SelectedEpisodeNode();
-    QMenu menu(this);
-    QAction* uninstall = menu.addAction(QStringLiteral("Uninstall"));
-    uninstall->setEnabled(ui_->RemoveLevel->isEnabled());
-    connect(uninstall, &QAction::triggered, ui_->RemoveLevel, &QPushButton::click);
-    QAction* details = menu.addAction(QStringLiteral("Level details..."));
-    details->setEnabled(ui_->LevelDetails->isEnabled());
-    connect(details, &QAction::triggered, ui_->LevelDetails, &QPushButton::click);
-    AddShowInFolder(menu, node ? InstalledEpisodeFolder(state_, *node) : std::nullopt);
-    menu.exec(ui_->EpisodeList->viewport()->mapToGlobal(at));
+    ShowTreeMenu(ui_->EpisodeList, at,
+                 {{QStringLiteral("Uninstall"), ui_->RemoveLevel},
+                  {QStringLiteral("Level details..."), ui_->LevelDetails}},
+                 InstalledEpisodeFolder);
 }
 
 MainWindow::~MainWindow() = default;

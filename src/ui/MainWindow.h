@@ -15,12 +15,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QDragEnterEvent;
-class QMenu;
 class QDropEvent;
 class QMoveEvent;
+class QPushButton;
 class QResizeEvent;
 class QTimer;
 class QTreeWidget;
@@ -115,8 +116,11 @@ private slots:
     void About();
 
 private:
-    // Adds the context menu's "Show in folder" for the folder, disabled when there is none.
-    void AddShowInFolder(QMenu& menu, const std::optional<std::string>& folder);
+    // A tree's context menu: the entries' buttons, then "Show in folder".
+    using FolderOfNode = std::optional<std::string> (*)(const AppState&, const TreeNodeId&);
+    void ShowTreeMenu(QTreeWidget* tree, const QPoint& at,
+                      const std::vector<std::pair<QString, QPushButton*>>& entries,
+                      FolderOfNode folderOf);
     // Keyboard shortcuts: F5 refreshes, Enter installs the stored package chosen, Delete
     // uninstalls the installed one, Ctrl+F goes to the filter, F1 or "?" tells the version.
     void AddShortcuts();
