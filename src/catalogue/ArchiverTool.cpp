@@ -61,6 +61,13 @@ std::vector<std::string> PackArguments(const std::string& archivePath,
     return {"-o+", "-m5", "-ep1", "a", archivePath, containerPath};
 }
 
+std::vector<std::string> PackArguments(const std::string& archivePath,
+                                       const std::vector<std::string>& files) {
+    std::vector<std::string> arguments{"-o+", "-m5", "-ep1", "a", archivePath};
+    arguments.insert(arguments.end(), files.begin(), files.end());
+    return arguments;
+}
+
 std::vector<std::string> UnpackArguments(const std::string& archivePath) {
     return {"-o+", "e", archivePath};
 }

@@ -31,6 +31,9 @@ void RemoveArchiver(const AppState& state);
 // -o+ e ARCHIVE (unpack into the working folder).
 std::vector<std::string> PackArguments(const std::string& archivePath,
                                        const std::string& containerPath);
+// The same for several files at once (a package and the files that came with it).
+std::vector<std::string> PackArguments(const std::string& archivePath,
+                                       const std::vector<std::string>& files);
 std::vector<std::string> UnpackArguments(const std::string& archivePath);
 
 // How RenderCommandLine writes the arguments after the program.

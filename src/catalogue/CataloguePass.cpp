@@ -3,6 +3,7 @@
 #include "catalogue/CatalogueFile.h"
 #include "catalogue/CatalogueProgress.h"
 #include "catalogue/CatalogueSort.h"
+#include "catalogue/DownloadImport.h"
 #include "catalogue/ExistenceCheck.h"
 #include "catalogue/FolderWalk.h"
 #include "catalogue/GameIndexes.h"
@@ -69,8 +70,11 @@ RoundResult RunRound(AppState& state, Host& host, PassCounters& counters, bool m
     for (auto& list : state.Catalogue)
         list.clear();
     counters = PassCounters{};
+    DownloadImportResult downloads = ImportDownloads(state, host);
     CountNewPackages(state, host, counters);
     result.Left = ImportNewPackages(state, host, counters);
+    result.Left.insert(result.Left.end(), downloads.Left.begin(), downloads.Left.end());
+    result.Problems.insert(result.Problems.end(), downloads.Notes.begin(), downloads.Notes.end());
 
     // One walk of the levels tree serves the archive count, the existence check and the
     // restore.

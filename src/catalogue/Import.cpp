@@ -4,6 +4,7 @@
 #include "catalogue/ArchiverTool.h"
 #include "catalogue/CatalogueProgress.h"
 #include "catalogue/Classify.h"
+#include "catalogue/DownloadImport.h"
 #include "catalogue/FolderWalk.h"
 #include "catalogue/LevelsFolder.h"
 #include "platform/Platform.h"
@@ -16,6 +17,12 @@ namespace gobshelf {
 namespace {
 
 constexpr std::string_view kDropPattern = "*.go*";
+
+// A file the import takes for a dropped package; a download ("x.gob.zip") is the download
+// import's.
+bool IsDrop(std::string_view name) {
+    return text::MatchesPattern(name, kDropPattern) && !IsDownloadName(name);
+}
 
 // A container handed to the archiver that reported success; deleted once verified.
 struct Archived {
@@ -43,7 +50,7 @@ void PaintImportProgress(const AppState& state, Host& host, int count, int handl
 void CountNewPackages(const AppState& state, Host& host, PassCounters& counters) {
     counters.NewPackageCount = 0;
     for (const platform::FolderEntry& e : SortedFolderEntries(state.LevelsFolder)) {
-        if (!text::MatchesPattern(e.Name, kDropPattern)) continue;
+        if (!IsDrop(e.Name)) continue;
         if (e.IsFolder)
             host.ProcessPendingEvents();
         else
@@ -59,7 +66,7 @@ LeftFileList ImportNewPackages(AppState& state, Host& host, const PassCounters& 
 
     int handled = 0;
     for (const platform::FolderEntry& file : SortedFolderEntries(state.LevelsFolder)) {
-        if (!text::MatchesPattern(file.Name, kDropPattern)) continue;
+        if (!IsDrop(file.Name)) continue;
         if (file.IsFolder) {
             host.ProcessPendingEvents();
             continue;

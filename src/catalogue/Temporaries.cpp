@@ -55,6 +55,10 @@ bool IsUninstallStagingName(std::string_view name) {
     return HasForm(name, kUninstallStagingPrefix, 6, IsAsciiAlnum);
 }
 
+bool IsDownloadStagingName(std::string_view name) {
+    return HasForm(name, kDownloadStagingPrefix, 6, IsAsciiAlnum);
+}
+
 bool IsInstallStagingName(std::string_view name) {
     return HasForm(name, kInstallStagingPrefix, 6, IsAsciiAlnum);
 }
@@ -78,7 +82,8 @@ void RemoveStaleTemporaries(const AppState& state) {
     const std::string& levels = state.LevelsFolder;
     for (const platform::FolderEntry& e : platform::ListFolder(levels)) {
         if (IsArchiverTemporaryName(e.Name) ||
-            (e.IsFolder && (IsRestoreFolderName(e.Name) || IsUninstallStagingName(e.Name))) ||
+            (e.IsFolder && (IsRestoreFolderName(e.Name) || IsUninstallStagingName(e.Name) ||
+                            IsDownloadStagingName(e.Name))) ||
             (!e.IsFolder && (platform::IsAtomicWriteTemporary(e.Name, kListingName) ||
                              platform::IsAtomicWriteTemporary(e.Name, kReadmeName))))
             RemoveEntry(levels, e);

@@ -30,17 +30,23 @@ bool IsInstallStagingName(std::string_view name);
 inline constexpr std::string_view kUninstallStagingPrefix = ".gobshelf-uninstall-";
 bool IsUninstallStagingName(std::string_view name);
 
+// The folder a download is unpacked into before its packages are filed: inside the levels
+// folder, named kDownloadStagingPrefix and six letters or digits. The download is deleted only
+// once everything is filed, so such a folder only ever holds copies.
+inline constexpr std::string_view kDownloadStagingPrefix = ".gobshelf-download-";
+bool IsDownloadStagingName(std::string_view name);
+
 // Makes a new, empty restore folder in the levels folder; empty when that failed.
 std::string MakeRestoreFolder(const std::string& levelsFolder);
 
 // Removes what killed runs left behind, each by its exact name pattern and nothing else:
 // archiver temporaries in the levels folder and in its four archive folders, restore folders
-// and the temporary files of .listing and readme.txt in the levels folder, uninstall staging
-// folders there too, install staging folders in the games' Episode folders, and unfinished copies
-// of the archiver beside the place it is written to. None of them is the only copy of anything: a
-// dropped container is deleted only once its archive is complete and renamed, and an unpacked
-// archive stays where it is. Should another run be working on the same levels folder at the same
-// time, its archiver fails to rename its file and nothing is deleted for it.
+// and the temporary files of .listing and readme.txt in the levels folder, uninstall and download
+// staging folders there too, install staging folders in the games' Episode folders, and unfinished
+// copies of the archiver beside the place it is written to. None of them is the only copy of
+// anything: a dropped container is deleted only once its archive is complete and renamed, and an
+// unpacked archive stays where it is. Should another run be working on the same levels folder at
+// the same time, its archiver fails to rename its file and nothing is deleted for it.
 void RemoveStaleTemporaries(const AppState& state);
 
 } // namespace gobshelf

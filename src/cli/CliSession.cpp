@@ -2,6 +2,7 @@
 
 #include "app/ProgressLine.h"
 #include "cli/Cli.h"
+#include "downloads/LibarchiveReader.h"
 #include "platform/Platform.h"
 #include "rar/EmbeddedArchiver.h"
 #include "text/Text.h"
@@ -95,6 +96,7 @@ AppState MakeCliState(const CatalogueOptions& paths, const std::string& dataFold
     state.ProgramFolder = platform::ProgramFolder();
     state.DataFolder = dataFolder;
     state.ArchiverImage = EmbeddedArchiver();
+    state.Archives = &downloads::TheArchiveReader();
     state.ProgressBase = 0.0;
     return state;
 }

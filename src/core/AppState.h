@@ -5,6 +5,7 @@
 // holds them all and keeps every member reachable by its own name (state.LevelsFolder).
 #pragma once
 
+#include "core/ArchiveReading.h"
 #include "core/PackageTypes.h"
 
 #include <array>
@@ -47,6 +48,9 @@ struct ShellState {
 
     // The archiver's program file, carried inside the running program.
     std::span<const unsigned char> ArchiverImage;
+    // Reads downloads and stored archives in process; null where no reader was given, and
+    // then downloads are left in the levels folder untouched.
+    const ArchiveReader* Archives = nullptr;
 };
 
 // The catalogue pass's part: the stored packages, the installed episodes and the games' own

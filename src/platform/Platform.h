@@ -98,6 +98,9 @@ using CopyProgress = std::function<void(std::uint64_t copied, std::uint64_t tota
                                     const CopyProgress& progress = {},
                                     std::string* error = nullptr);
 
+// The bytes free for this user on the volume holding path; nothing when it cannot be told.
+std::optional<std::uint64_t> FreeSpace(const std::string& path);
+
 // This process's id, and whether a process of that id is running now.
 int CurrentProcessId();
 bool ProcessIsRunning(int processId);

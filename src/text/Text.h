@@ -47,6 +47,12 @@ bool MatchesPattern(std::string_view name, std::string_view pattern);
 // read as Windows-1252.
 std::string ToDisplayUtf8(std::string_view s);
 
+// Whether s is well-formed UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF).
+bool IsValidUtf8(std::string_view s);
+
+// Every byte of s read as code page 437 (DOS), in UTF-8.
+std::string Cp437ToUtf8(std::string_view s);
+
 // Appends the UTF-8 form of code point cp (at most U+10FFFF) to out.
 void AppendUtf8(std::string& out, std::uint32_t cp);
 

@@ -2,6 +2,7 @@
 
 #include "app/DebugMarker.h"
 #include "app/Lifecycle.h"
+#include "downloads/LibarchiveReader.h"
 #include "rar/EmbeddedArchiver.h"
 #include "ui/DetailsWindow.h"
 #include "ui/MainWindow.h"
@@ -85,6 +86,7 @@ void ApplyPlacement(QWidget& window, const Placement& placement) {
 int RunProgram(const std::string& programFolder, const std::string& userDataFolder) {
     AppState state;
     state.ArchiverImage = EmbeddedArchiver();
+    state.Archives = &downloads::TheArchiveReader();
     QtHost host;
     DebugMarker marker;
     StartUp(state, host, marker,

@@ -1,0 +1,238 @@
+#include "downloads/LibarchiveReader.h"
+
+#include "platform/FsPath.h"
+#include "text/Text.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <algorithm>
+#include <fstream>
+#include <memory>
+
+#ifndef _WIN32
+#include <clocale>
+#include <locale.h>
+#endif
+
+namespace gobshelf::downloads {
+
+namespace {
+
+struct ArchiveCloser {
+    void operator()(archive* a) const { archive_read_free(a); }
+};
+using ArchivePtr = std::unique_ptr<archive, ArchiveCloser>;
+
+#ifndef _WIN32
+// While reading, the thread's character set is UTF-8: libarchive then hands out names flagged
+// as UTF-8 (and 7z's and RAR's Unicode names) as UTF-8, and every other name as its raw bytes,
+// which NameOf reads itself. In the "C" locale it would refuse every name beyond ASCII.
+class Utf8Names {
+public:
+    Utf8Names() : utf8_(newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr))) {
+        if (utf8_) previous_ = uselocale(utf8_);
+    }
+    ~Utf8Names() {
+        if (!utf8_) return;
+        uselocale(previous_);
+        freelocale(utf8_);
+    }
+    Utf8Names(const Utf8Names&) = delete;
+    Utf8Names& operator=(const Utf8Names&) = delete;
+
+private:
+    locale_t utf8_;
+    locale_t previous_ = static_cast<locale_t>(nullptr);
+};
+#else
+struct Utf8Names {}; // names come from libarchive's wide form instead
+#endif
+
+// The entry's name in UTF-8: as libarchive gives it when that is UTF-8, else read as code
+// page 437. Empty when the archive's name could not be read at all.
+std::string NameOf(archive_entry* entry) {
+#ifdef _WIN32
+    if (const char* utf8 = archive_entry_pathname_utf8(entry); utf8 && *utf8) return utf8;
+#endif
+    const char* raw = archive_entry_pathname(entry);
+    if (!raw) return {};
+    const std::string_view name(raw);
+    return text::IsValidUtf8(name) ? std::string(name) : text::Cp437ToUtf8(name);
+}
+
+ArchiveEntry EntryOf(archive_entry* entry) {
+    ArchiveEntry out;
+    out.Name = NameOf(entry);
+    out.SizeKnown = archive_entry_size_is_set(entry) != 0;
+    out.Size = out.SizeKnown ? static_cast<std::uint64_t>(archive_entry_size(entry)) : 0;
+    if (archive_entry_hardlink(entry)) {
+        out.Type = ArchiveEntryType::Link;
+    } else {
+        switch (archive_entry_filetype(entry)) {
+        case AE_IFREG:
+            out.Type = ArchiveEntryType::File;
+            break;
+        case AE_IFDIR:
+            out.Type = ArchiveEntryType::Folder;
+            break;
+        case AE_IFLNK:
+            out.Type = ArchiveEntryType::Link;
+            break;
+        default:
+            out.Type = ArchiveEntryType::Other;
+            break;
+        }
+    }
+    out.Encrypted = archive_entry_is_encrypted(entry) != 0;
+    return out;
+}
+
+// libarchive's reason, in words a player understands, with its own words after them.
+std::string Reason(archive* a) {
+    const char* said = archive_error_string(a);
+    const std::string detail = said && *said ? said : "no reason given";
+    const std::string lower = text::UpperAscii(detail);
+    std::string words;
+    if (lower.find("UNRECOGNIZED ARCHIVE FORMAT") != std::string::npos)
+        words = "it is not a ZIP, 7z or RAR archive";
+    else if (lower.find("ENCRYPT") != std::string::npos ||
+             lower.find("PASSPHRASE") != std::string::npos ||
+             lower.find("PASSWORD") != std::string::npos)
+        words = "it is password-protected";
+    else if (lower.find("UNSUPPORTED") != std::string::npos ||
+             lower.find("NOT SUPPORTED") != std::string::npos)
+        words = "it uses a kind of compression Gobshelf cannot unpack";
+    else if (lower.find("TRUNCATED") != std::string::npos ||
+             lower.find("PREMATURE") != std::string::npos ||
+             lower.find("UNEXPECTED END") != std::string::npos)
+        words = "it is incomplete (cut short, perhaps by an unfinished download)";
+    else
+        words = "it is damaged";
+    return words + " (" + detail + ")";
+}
+
+enum class Format { Unknown, Zip, SevenZip, Rar };
+
+Format FormatOf(const std::string& path) {
+    std::ifstream in(platform::FsPath(path), std::ios::binary);
+    char head[8] = {};
+    in.read(head, sizeof head);
+    const std::string_view start(head, static_cast<std::size_t>(in.gcount()));
+    if (start.starts_with("PK\x03\x04") || start.starts_with("PK\x05\x06")) return Format::Zip;
+    if (start.starts_with("7z\xBC\xAF\x27\x1C")) return Format::SevenZip;
+    if (start.starts_with("Rar!\x1A\x07")) return Format::Rar;
+    return Format::Unknown;
+}
+
+ArchivePtr Open(const std::string& path, std::string& error) {
+    ArchivePtr a(archive_read_new());
+    if (!a) {
+        error = "there was not enough memory to open it";
+        return nullptr;
+    }
+    // One format only, chosen by the file's own signature: left to bid, the ZIP reader takes a
+    // RAR or 7z file for the ZIP file stored last inside it.
+    switch (FormatOf(path)) {
+    case Format::Zip:
+        archive_read_support_format_zip(a.get());
+        break;
+    case Format::SevenZip:
+        archive_read_support_format_7zip(a.get());
+        break;
+    case Format::Rar:
+        archive_read_support_format_rar(a.get());
+        archive_read_support_format_rar5(a.get());
+        break;
+    case Format::Unknown:
+        error = "it is not a ZIP, 7z or RAR archive";
+        return nullptr;
+    }
+    constexpr std::size_t kBlock = 1 << 16;
+#ifdef _WIN32
+    const int opened =
+        archive_read_open_filename_w(a.get(), platform::FsPath(path).c_str(), kBlock);
+#else
+    const int opened = archive_read_open_filename(a.get(), path.c_str(), kBlock);
+#endif
+    if (opened != ARCHIVE_OK) {
+        error = Reason(a.get());
+        return nullptr;
+    }
+    return a;
+}
+
+// Calls visit(entry) for every header; stops at the first that cannot be read (error set).
+template <typename Visit> void EachHeader(archive* a, std::string& error, Visit&& visit) {
+    for (;;) {
+        archive_entry* entry = nullptr;
+        const int r = archive_read_next_header(a, &entry);
+        if (r == ARCHIVE_EOF) return;
+        if (r < ARCHIVE_WARN) {
+            error = Reason(a);
+            return;
+        }
+        ArchiveEntry info = EntryOf(entry);
+        if (info.Name.empty()) {
+            error = "it is damaged (an entry's name cannot be read)";
+            return;
+        }
+        if (!visit(info)) return;
+    }
+}
+
+} // namespace
+
+ArchiveContents LibarchiveReader::List(const std::string& path) const {
+    const Utf8Names names;
+    ArchiveContents contents;
+    const ArchivePtr a = Open(path, contents.Error);
+    if (!a) return contents;
+    EachHeader(a.get(), contents.Error, [&](ArchiveEntry& entry) {
+        contents.Entries.push_back(std::move(entry));
+        return true;
+    });
+    return contents;
+}
+
+std::string LibarchiveReader::Read(const std::string& path, ArchiveSink& sink) const {
+    const Utf8Names names;
+    std::string error;
+    const ArchivePtr a = Open(path, error);
+    if (!a) return error;
+    std::size_t index = 0;
+    EachHeader(a.get(), error, [&](const ArchiveEntry& entry) {
+        if (!sink.Begin(index++, entry)) return true;
+        std::uint64_t written = 0;
+        for (;;) {
+            const void* block = nullptr;
+            std::size_t size = 0;
+            la_int64_t offset = 0;
+            const int r = archive_read_data_block(a.get(), &block, &size, &offset);
+            if (r == ARCHIVE_EOF) break;
+            if (r < ARCHIVE_WARN) {
+                error = Reason(a.get());
+                return false;
+            }
+            // A sparse entry's holes are zeros.
+            static const char zeros[4096] = {};
+            while (offset >= 0 && written < static_cast<std::uint64_t>(offset)) {
+                const auto gap = static_cast<std::size_t>(std::min<std::uint64_t>(
+                    sizeof zeros, static_cast<std::uint64_t>(offset) - written));
+                if (!sink.Data(zeros, gap)) return false;
+                written += gap;
+            }
+            if (size > 0 && !sink.Data(block, size)) return false;
+            written += size;
+        }
+        return sink.End();
+    });
+    return error;
+}
+
+const ArchiveReader& TheArchiveReader() {
+    static const LibarchiveReader reader;
+    return reader;
+}
+
+} // namespace gobshelf::downloads
