@@ -34,6 +34,7 @@ void ReportError(std::ostream& err, std::string_view what);
 extern const CliCommand kGobCommand;
 extern const CliCommand kClassifyCommand;
 extern const CliCommand kRefreshCommand;
+extern const CliCommand kImportCommand;
 extern const CliCommand kListCommand;
 extern const CliCommand kDetailsCommand;
 extern const CliCommand kInstallCommand;

@@ -73,7 +73,7 @@ std::optional<CommandArguments> ParseCommandArguments(std::string_view command,
         } else if (a.size() > 1 && a.starts_with("-")) {
             ReportError(err, std::string(command) + ": unknown option \"" + a + "\"" + tryHelp);
             return std::nullopt;
-        } else if (parsed.Operands.size() < syntax.Operands) {
+        } else if (parsed.Operands.size() < syntax.Operands || syntax.MoreOperands) {
             parsed.Operands.push_back(a);
         } else {
             ReportError(err, std::string(command) + ": unexpected \"" + a + "\"" + tryHelp);

@@ -35,6 +35,7 @@ struct CommandSyntax {
     std::vector<std::string_view> Switches;     // options without a value
     std::vector<std::string_view> ValueOptions; // options followed by a value
     std::size_t Operands = 0;                   // exactly this many other words
+    bool MoreOperands = false;                  // ... or, when set, at least this many
 };
 
 // Reads the arguments; a path not given is taken from the desktop program's settings file

@@ -9,9 +9,19 @@ namespace gobshelf::cli {
 namespace {
 
 // Add a command here and in Cli.h; the help and the dispatch follow from this table.
-const std::array<const CliCommand*, 10> kCommands = {
-    &kGobCommand,       &kClassifyCommand, &kRefreshCommand, &kListCommand, &kInstallCommand,
-    &kUninstallCommand, &kLaunchCommand,   &kDetailsCommand, &kPlayCommand, &kPlayLevelCommand};
+const auto kCommands = std::to_array<const CliCommand*>({
+    &kGobCommand,
+    &kClassifyCommand,
+    &kRefreshCommand,
+    &kImportCommand,
+    &kListCommand,
+    &kInstallCommand,
+    &kUninstallCommand,
+    &kLaunchCommand,
+    &kDetailsCommand,
+    &kPlayCommand,
+    &kPlayLevelCommand,
+});
 
 const CliCommand* FindCommand(std::string_view name) {
     for (const CliCommand* c : kCommands)

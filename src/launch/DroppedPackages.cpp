@@ -1,5 +1,6 @@
 #include "launch/DroppedPackages.h"
 
+#include "catalogue/DownloadImport.h"
 #include "catalogue/Episode.h"
 #include "catalogue/FolderWalk.h"
 #include "core/BusyGuard.h"
@@ -13,8 +14,9 @@ namespace {
 
 constexpr int kMaxFolderDepth = 32;
 
+// A package, or a download the pass opens to file the packages inside.
 bool IsContainerName(std::string_view name) {
-    return GameOfContainer(name).has_value();
+    return GameOfContainer(name).has_value() || IsDownloadName(name);
 }
 
 void CollectFromFolder(const std::string& folder, int depth, std::vector<std::string>& out) {

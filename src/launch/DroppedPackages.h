@@ -1,6 +1,7 @@
-// Packages dropped onto the main window: GOB and GOO files, or folders holding them, are copied
-// into the levels folder and filed away by a catalogue pass, as if the player had put them there
-// and pressed refresh. The player's own files stay where they were.
+// Packages dropped onto the main window: GOB and GOO files, downloads (.zip, .7z, .rar) or
+// folders holding them, are copied into the levels folder and filed away by a catalogue pass, as
+// if the player had put them there and pressed refresh. The player's own files stay where they
+// were.
 #pragma once
 
 #include "catalogue/CataloguePass.h"
@@ -13,9 +14,9 @@
 
 namespace gobshelf {
 
-// The GOB and GOO files among paths: files named so, and such files inside folders (and their
-// sub-folders, not following links), in a stable order. Files lying directly in levelsFolder
-// are left out: the pass files them anyway.
+// The GOB, GOO, ZIP, 7z and RAR files among paths: files named so, and such files inside folders
+// (and their sub-folders, not following links), in a stable order. Files lying directly in
+// levelsFolder are left out: the pass files them anyway.
 std::vector<std::string> DroppedPackageFiles(const std::vector<std::string>& paths,
                                              const std::string& levelsFolder);
 

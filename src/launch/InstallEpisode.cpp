@@ -104,6 +104,9 @@ MoveOutcome InstallPackage(AppState& state, Host& host, GameKind game, const Pac
     std::vector<StagedFile> files;
     for (const platform::FolderEntry& e : platform::ListFolder(*staging)) {
         if (e.IsFolder) continue; // the archiver drops folder names; nothing to place
+        // Only the package goes into the game: the readme and pictures that came with it stay
+        // in the archive.
+        if (!GameOfContainer(e.Name)) continue;
         StagedFile file;
         file.Name = e.Name;
         file.Staged = platform::JoinPath(*staging, e.Name);
@@ -122,7 +125,7 @@ MoveOutcome InstallPackage(AppState& state, Host& host, GameKind game, const Pac
                              (code < 0 ? " (the archiver could not be run)."
                               : code > 0
                                   ? " (the archiver ended with code " + std::to_string(code) + ")."
-                                  : " (it holds no files)."),
+                                  : " (it holds no GOB or GOO package)."),
                          kTitle);
         return MoveOutcome::Failed;
     }

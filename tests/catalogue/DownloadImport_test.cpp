@@ -280,6 +280,21 @@ TEST_F(DownloadTest, RarDownloadsAreFiledAndArchivesInsideAreStoredUnopened) {
         << report.Problems[0];
 }
 
+// An archive the catalogue lost is unpacked and its package filed again: the files that came
+// with the package stay beside it.
+TEST_F(DownloadTest, ARestoredArchiveKeepsItsNotesBesideThePackage) {
+    Drop("mypack.zip", support::ZipBytes({{"mypack.gob", kMy}, {"mypack.txt", kReadme}}));
+    RunCataloguePass(state, host);
+    const std::vector<std::string> held{Sized("mypack.gob", kMy), Sized("mypack.txt", kReadme)};
+    ASSERT_EQ(Held("JK/1.My_Pack.rar"), held);
+    ASSERT_TRUE(platform::RemoveFile(Levels(".listing")));
+
+    const CataloguePassReport report = RunCataloguePass(state, host);
+    EXPECT_TRUE(report.LeftFiles.empty());
+    EXPECT_EQ(Held("JK/1.My_Pack.rar"), held);
+    EXPECT_EQ(state.Catalogue[0], (std::vector<PackageEntry>{{"1.My_Pack.rar", "My Pack", 1}}));
+}
+
 // A download too big to unpack is refused before anything is written. The sizes are the
 // headers' claims (the data is not there): a real one is refused the same way, unread.
 TEST_F(DownloadTest, DownloadsUnpackingToMoreThanFourGigabytesAreRefused) {

@@ -1,8 +1,10 @@
 // Packages dropped onto the main window are copied into the levels folder and filed by a pass;
 // the dropped files themselves stay where they were.
 #include "core/BusyGuard.h"
+#include "downloads/LibarchiveReader.h"
 #include "launch/DroppedPackages.h"
 #include "rar/EmbeddedArchiver.h"
+#include "support/DownloadWriter.h"
 #include "support/GobWriter.h"
 #include "support/RecordingHost.h"
 #include "support/TempDir.h"
@@ -29,6 +31,7 @@ protected:
         fs::create_directories(root.Join("levels"));
         state.LevelsFolder = root.Join("levels");
         state.ArchiverImage = EmbeddedArchiver();
+        state.Archives = &downloads::TheArchiveReader();
     }
     TempDir root;
     AppState state;
@@ -41,6 +44,9 @@ TEST_F(DropTest, FilesAndFoldersAreCopiedInAndFiledAway) {
     root.WriteFile("downloads/pack/arena.goo", Package("Arena", "2"));
     root.WriteFile("downloads/pack/deeper/mymod.gob", support::BuildGob({{"cog\\a.cog", "x"}}));
     root.WriteFile("downloads/pack/notes.txt", "not a package");
+    const std::string zip =
+        support::ZipBytes({{"trial.goo", Package("Trial", "1")}, {"trial.txt", "a readme"}});
+    root.WriteFile("downloads/pack/trial.ZIP", zip);
     // A file of the same name already waits in the levels folder: both are kept.
     root.WriteFile("levels/arena.goo", Package("Other Arena", "2"));
 
@@ -49,7 +55,7 @@ TEST_F(DropTest, FilesAndFoldersAreCopiedInAndFiledAway) {
     const DropResult result = FileDroppedPackages(
         state, host, {single, root.Join("downloads/pack"), root.Join("levels/arena.goo")},
         [this] { ++rebuilds; });
-    EXPECT_EQ(result.Copied, 3);
+    EXPECT_EQ(result.Copied, 4);
     EXPECT_TRUE(result.Problems.empty());
     EXPECT_EQ(rebuilds, 1);
     EXPECT_EQ(host.Shows, 1);
@@ -57,7 +63,9 @@ TEST_F(DropTest, FilesAndFoldersAreCopiedInAndFiledAway) {
     EXPECT_EQ(state.Catalogue[0],
               (std::vector<PackageEntry>{{"1.Escape.rar", "Escape", 1},
                                          {"Mods\\mymod.gob.rar", "mymod.gob", 128}}));
-    EXPECT_EQ(state.Catalogue[1].size(), 2u);
+    EXPECT_EQ(state.Catalogue[1].size(), 3u); // the download's package among them
+    EXPECT_TRUE(fs::exists(root.Join("levels/MotS/1.Trial.rar")));
+    EXPECT_EQ(support::ReadFileBytes(root.Join("downloads/pack/trial.ZIP")), zip);
     EXPECT_TRUE(fs::exists(single));
     EXPECT_TRUE(fs::exists(root.Join("downloads/pack/arena.goo")));
     EXPECT_TRUE(fs::exists(root.Join("downloads/pack/deeper/mymod.gob")));

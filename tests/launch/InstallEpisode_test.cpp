@@ -1,5 +1,6 @@
 // Installing stored packages into a game's Episode folder and putting them back, with the real
 // archiver and the whole catalogue pass after each.
+#include "catalogue/ArchiveListing.h"
 #include "catalogue/ArchiverTool.h"
 #include "catalogue/CatalogueFile.h"
 #include "catalogue/CataloguePass.h"
@@ -186,11 +187,45 @@ TEST_F(InstallTest, ArchiveEntryNamesStayInsideTheEpisodeFolder) {
     ASSERT_EQ(state.Catalogue[0].size(), 2u);
 
     EXPECT_EQ(Install("J1").Outcome, MoveOutcome::Done);
-    EXPECT_EQ(Names(Episode()), (std::vector<std::string>{"level.jkl", "outside.gob", "x.gob"}));
+    // Only packages go into the game; the level file stays in the archive.
+    EXPECT_EQ(Names(Episode()), (std::vector<std::string>{"outside.gob", "x.gob"}));
     EXPECT_EQ(ReadFileBytes(Episode("outside.gob")), "3");
     EXPECT_FALSE(fs::exists(outside));
     EXPECT_FALSE(fs::exists(root.Join("games/outside.gob")));
     EXPECT_FALSE(fs::exists(root.Join("x.gob")));
+}
+
+// A package that came with a readme and a picture: the game gets only the package, and the
+// archive keeps them through the install and the uninstall.
+TEST_F(InstallTest, OnlyThePackageGoesIntoTheGameAndItsNotesStayInTheArchive) {
+    const std::string archive = root.Join("levels/JK/1.Escape.rar");
+    const std::string readme = root.WriteFile("notes/escape.txt", "How to escape.\r\n");
+    const std::string picture = root.WriteFile("notes/shot.jpg", "jpeg bytes");
+    ASSERT_TRUE(WriteArchiver(state));
+    ASSERT_EQ(RunArchiver(state, quiet, PackArguments(archive, {readme, picture})), 0);
+    RemoveArchiver(state);
+    const auto held = [&] {
+        support::RecordingHost listHost;
+        EXPECT_TRUE(WriteArchiver(state));
+        auto listing = ListArchive(state, listHost, archive);
+        RemoveArchiver(state);
+        std::vector<std::string> names;
+        for (const ArchivedFile& f : listing.value_or(std::vector<ArchivedFile>{}))
+            names.push_back(f.Name);
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> all{"escape.gob", "escape.txt", "shot.jpg"};
+    ASSERT_EQ(held(), all);
+
+    EXPECT_EQ(Install("J0").Outcome, MoveOutcome::Done);
+    EXPECT_EQ(Names(Episode()), std::vector<std::string>{"escape.gob"});
+    EXPECT_EQ(held(), all);
+
+    EXPECT_EQ(RemoveLevel(state, host, "J0", {}).Outcome, MoveOutcome::Done);
+    EXPECT_TRUE(Names(Episode()).empty());
+    EXPECT_EQ(held(), all);
+    EXPECT_EQ(state.Catalogue[0], (std::vector<PackageEntry>{{"1.Escape.rar", "Escape", 1}}));
 }
 
 TEST_F(InstallTest, UninstallKeepsEveryFileAlreadyInTheLevelsFolder) {
