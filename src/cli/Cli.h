@@ -37,6 +37,7 @@ extern const CliCommand kRefreshCommand;
 extern const CliCommand kImportCommand;
 extern const CliCommand kListCommand;
 extern const CliCommand kDetailsCommand;
+extern const CliCommand kNotesCommand;
 extern const CliCommand kInstallCommand;
 extern const CliCommand kUninstallCommand;
 extern const CliCommand kLaunchCommand;

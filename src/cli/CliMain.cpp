@@ -19,6 +19,7 @@ const auto kCommands = std::to_array<const CliCommand*>({
     &kUninstallCommand,
     &kLaunchCommand,
     &kDetailsCommand,
+    &kNotesCommand,
     &kPlayCommand,
     &kPlayLevelCommand,
 });
