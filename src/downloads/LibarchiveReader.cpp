@@ -184,7 +184,7 @@ template <typename Visit> void EachHeader(archive* a, std::string& error, Visit&
 } // namespace
 
 ArchiveContents LibarchiveReader::List(const std::string& path) const {
-    const Utf8Names names;
+    [[maybe_unused]] const Utf8Names names;
     ArchiveContents contents;
     const ArchivePtr a = Open(path, contents.Error);
     if (!a) return contents;
@@ -196,7 +196,7 @@ ArchiveContents LibarchiveReader::List(const std::string& path) const {
 }
 
 std::string LibarchiveReader::Read(const std::string& path, ArchiveSink& sink) const {
-    const Utf8Names names;
+    [[maybe_unused]] const Utf8Names names;
     std::string error;
     const ArchivePtr a = Open(path, error);
     if (!a) return error;

@@ -7,9 +7,11 @@
 #include "catalogue/ArchiverTool.h"
 #include "catalogue/CataloguePass.h"
 #include "catalogue/LevelsFolder.h"
+#include "downloads/LibarchiveReader.h"
 #include "platform/Platform.h"
 #include "platform/Process.h"
 #include "rar/EmbeddedArchiver.h"
+#include "support/DownloadWriter.h"
 #include "support/GobWriter.h"
 #include "support/Portability.h"
 #include "support/RecordingHost.h"
@@ -121,6 +123,7 @@ protected:
         fs::permissions(root.Join("tools/rar"), fs::perms::owner_all);
         state.LevelsFolder = Levels("");
         state.DataFolder = root.Join("data");
+        state.Archives = &downloads::TheArchiveReader();
     }
 
     std::string Levels(std::string_view relative) const {
@@ -335,6 +338,52 @@ TEST_F(CatalogueKillTest, KilledRestoreLosesNothingAndLeavesNothing) {
         fs::remove_all(Levels(""));
         fs::copy(filed, Levels(""), fs::copy_options::recursive);
         KillAndRecover(point, packages, 23);
+    }
+}
+
+TEST_F(CatalogueKillTest, KilledDownloadImportLosesNothingAndLeavesNothing) {
+    // A download of four packages (a level, a MotS level, a mod and another level, each with its
+    // own archive) and a readme: runs 1-8 pack each package with the readme and list its
+    // archive, in the order of the packages' names. The pass unpacks the download before run 1.
+    const std::vector<Package> all = MakePackages(0);
+    const std::vector<Package> packages = {all[0], all[2], all[3], all[5]};
+    const std::string readme = "Four packages.\r\n" + Noise(99, 700);
+    std::vector<support::ZipEntry> entries;
+    for (const Package& p : packages)
+        entries.push_back({"release/" + p.FileName, p.Bytes});
+    entries.push_back({"release/readme.txt", readme});
+    const std::string zip = support::ZipBytes(entries);
+
+    const std::vector<KillPoint> points = {
+        {1, Kill::Before}, {3, Kill::Truncated}, {5, Kill::Unrenamed},
+        {6, Kill::After},  {8, Kill::After},
+    };
+    for (const KillPoint& point : points) {
+        SCOPED_TRACE("killed at run " + std::to_string(point.Run) + ", " +
+                     std::string(Name(point.How)));
+        fs::remove_all(Levels(""));
+        fs::create_directories(Levels(""));
+        root.WriteFile("levels/release.zip", zip);
+        ASSERT_TRUE(KilledPass(point));
+        // Until every package is filed, the download stays.
+        EXPECT_TRUE(fs::exists(Levels("release.zip")));
+
+        const CataloguePassReport report = Pass();
+        EXPECT_TRUE(report.LeftFiles.empty())
+            << report.LeftFiles.front().Path << ": " << report.LeftFiles.front().Reason;
+        EXPECT_FALSE(fs::exists(Levels("release.zip")));
+        for (const std::string& folder : AllEntries(true))
+            EXPECT_TRUE(folder == "JK" || folder == "JK/Mods" || folder == "MotS" ||
+                        folder == "MotS/Mods")
+                << "left behind: " << folder;
+        const auto where = WhereBytesLie();
+        for (const Package& p : packages)
+            EXPECT_EQ(where.count(p.Bytes), 1u) << p.FileName;
+        // The readme beside each package, and nothing else anywhere.
+        EXPECT_EQ(where.count(readme), packages.size());
+        EXPECT_EQ(where.size(), 2 * packages.size());
+        const std::string listing = ReadFileBytes(Levels(".listing"));
+        EXPECT_EQ(std::count(listing.begin(), listing.end(), '\n'), 5);
     }
 }
 
