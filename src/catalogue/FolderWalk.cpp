@@ -37,7 +37,8 @@ void WalkInto(std::uint32_t folder, FolderTree& tree, Host& host,
               std::vector<std::string>& ancestors) {
     // In the file system's own order: the tree only answers "is it there" and "is it named",
     // and sorting every folder of thousands of archives would cost as much as the rest.
-    for (platform::FolderEntry& e : platform::ListFolder(tree.Folders[folder].Path)) {
+    for (platform::FolderEntry& e :
+         platform::ListFolder(tree.Folders[folder].Path, platform::ListingDetail::KindsOnly)) {
         tree.Entries.push_back({folder, std::move(e.Name), e.IsFolder, e.Size, e.IsSpecial});
         if (!e.IsFolder) continue;
         host.ProcessPendingEvents();

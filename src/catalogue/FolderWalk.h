@@ -28,6 +28,8 @@ struct TreeEntry {
     std::uint32_t Folder = 0; // index into FolderTree::Folders of the folder holding the entry
     std::string Name;
     bool IsFolder = false;
+    // A regular file's length where the listing gave it without a look at the file (on
+    // Windows, and for links elsewhere), else 0: the walk never looks at a file for its length.
     std::uint64_t Size = 0;
     bool IsSpecial = false; // see platform::FolderEntry: never opened
 };

@@ -71,6 +71,8 @@ void RestoreUnlistedArchives(AppState& state, Host& host, PassCounters& counters
         const double examined = archives > 0 ? counters.ExaminedCount / archives : 0.0;
         const double fraction = 0.9 + examined / 20.0;
         const int red = static_cast<int>(e.Name.size() % 255);
+        // The walk knows a file's length only where the listing gave it for free (0 elsewhere):
+        // the colour is not worth a look at every file.
         const int green = static_cast<int>(e.Size % 255);
         host.PaintProgress(fraction, red, green, blue, caption);
         if (e.IsFolder) continue;

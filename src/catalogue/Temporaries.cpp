@@ -33,6 +33,11 @@ bool HasForm(std::string_view name, std::string_view prefix, std::size_t count, 
     return true;
 }
 
+// Names and kinds are all that is wanted here: no file is looked at for its length.
+std::vector<platform::FolderEntry> EntriesOf(const std::string& folder) {
+    return platform::ListFolder(folder, platform::ListingDetail::KindsOnly);
+}
+
 void RemoveEntry(const std::string& folder, const platform::FolderEntry& e) {
     const std::string path = platform::JoinPath(folder, e.Name);
     if (e.IsFolder)
@@ -80,7 +85,7 @@ std::string MakeRestoreFolder(const std::string& levelsFolder) {
 
 void RemoveStaleTemporaries(const AppState& state) {
     const std::string& levels = state.LevelsFolder;
-    for (const platform::FolderEntry& e : platform::ListFolder(levels)) {
+    for (const platform::FolderEntry& e : EntriesOf(levels)) {
         if (IsArchiverTemporaryName(e.Name) ||
             (e.IsFolder && (IsRestoreFolderName(e.Name) || IsUninstallStagingName(e.Name) ||
                             IsDownloadStagingName(e.Name))) ||
@@ -92,7 +97,7 @@ void RemoveStaleTemporaries(const AppState& state) {
         const std::string gameFolder = GameArchiveFolder(levels, game);
         for (const std::string& folder :
              {gameFolder, platform::JoinPath(gameFolder, kModsFolderName)})
-            for (const platform::FolderEntry& e : platform::ListFolder(folder))
+            for (const platform::FolderEntry& e : EntriesOf(folder))
                 if (IsArchiverTemporaryName(e.Name)) RemoveEntry(folder, e);
     }
 
@@ -100,7 +105,7 @@ void RemoveStaleTemporaries(const AppState& state) {
         if (exe->empty() || !platform::FileExists(*exe)) continue;
         const auto episode = platform::FindChildNoCase(GameFolderOf(*exe), "Episode");
         if (!episode) continue;
-        for (const platform::FolderEntry& e : platform::ListFolder(*episode))
+        for (const platform::FolderEntry& e : EntriesOf(*episode))
             if (e.IsFolder && IsInstallStagingName(e.Name)) RemoveEntry(*episode, e);
     }
 
@@ -109,7 +114,7 @@ void RemoveStaleTemporaries(const AppState& state) {
     const std::string archiverName = platform::FromFsPath(archiver.filename());
     const std::string folder = platform::FromFsPath(archiver.parent_path());
     if (folder.empty()) return; // no folder of its own: the current one is none of ours
-    for (const platform::FolderEntry& e : platform::ListFolder(folder))
+    for (const platform::FolderEntry& e : EntriesOf(folder))
         if (!e.IsFolder && platform::IsAtomicWriteTemporary(e.Name, archiverName))
             (void)platform::RemoveFile(platform::JoinPath(folder, e.Name)); // tried again next pass
 }

@@ -23,15 +23,27 @@ namespace gobshelf::platform {
 struct FolderEntry {
     std::string Name; // the entry's own name, never "." or ".."
     bool IsFolder = false;
+    // A regular file's length (0 for anything else); see ListingDetail::KindsOnly.
     std::uint64_t Size = 0;
     // Neither a folder nor a regular file (a pipe, a socket, a device) or a link that leads
     // nowhere: such an entry is never opened, since opening a pipe waits for a writer.
     bool IsSpecial = false;
 };
 
+// What a listing finds out besides each entry's name and kind (links followed). Where the
+// system's listing does not carry the lengths of files (POSIX), each costs a look at the file.
+enum class ListingDetail {
+    KindsAndSizes,
+    // Size may be 0 for a regular file: it is filled only where the listing gave it for free
+    // (always on Windows; on POSIX only for entries that had to be looked at anyway, links and
+    // entries of a type the listing did not tell).
+    KindsOnly,
+};
+
 // Every entry of a folder, hidden and system entries included, in the order the file system
 // gives them. An unreadable or missing folder gives an empty list.
-std::vector<FolderEntry> ListFolder(const std::string& folder);
+std::vector<FolderEntry> ListFolder(const std::string& folder,
+                                    ListingDetail detail = ListingDetail::KindsAndSizes);
 
 bool FileExists(const std::string& path);   // an existing entry that is not a folder
 bool FolderExists(const std::string& path); // an existing folder

@@ -8,10 +8,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #ifndef _WIN32
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #endif
 
 namespace gobshelf::platform {
@@ -224,6 +226,43 @@ TEST(MakeTempFolder, MakesANewEmptyFolderEachTime) {
     std::string error;
     EXPECT_FALSE(MakeTempFolder(parent.Join("missing"), "work-", &error));
     EXPECT_NE(error.find(parent.Join("missing")), std::string::npos) << error;
+}
+
+// Every entry's kind, links followed, whatever the listing is asked for; sizes where asked.
+TEST(ListFolder, TellsEachKindWithLinksFollowedWithOrWithoutSizes) {
+#ifdef _WIN32
+    GTEST_SKIP() << support::kNoFifos;
+#else
+    TempDir dir;
+    dir.WriteFile("file", "12345");
+    fs::create_directory(dir.Join("folder"));
+    fs::create_symlink(dir.Join("file"), dir.Join("to-file"));
+    fs::create_directory_symlink(dir.Join("folder"), dir.Join("to-folder"));
+    fs::create_symlink(dir.Join("gone"), dir.Join("dangling"));
+    ASSERT_EQ(::mkfifo(dir.Join("pipe").c_str(), 0600), 0);
+    const std::map<std::string, EntryKind> expected = {
+        {"file", EntryKind::RegularFile},    {"folder", EntryKind::Folder},
+        {"to-file", EntryKind::RegularFile}, {"to-folder", EntryKind::Folder},
+        {"dangling", EntryKind::Special},    {"pipe", EntryKind::Special}};
+
+    for (const ListingDetail detail : {ListingDetail::KindsAndSizes, ListingDetail::KindsOnly}) {
+        const bool sizes = detail == ListingDetail::KindsAndSizes;
+        std::map<std::string, EntryKind> kinds;
+        for (const FolderEntry& e : ListFolder(dir.Path(), detail)) {
+            ASSERT_FALSE(e.IsFolder && e.IsSpecial) << e.Name;
+            const EntryKind kind = e.IsFolder    ? EntryKind::Folder
+                                   : e.IsSpecial ? EntryKind::Special
+                                                 : EntryKind::RegularFile;
+            kinds[e.Name] = kind;
+            // The listing and a look at the path itself agree.
+            EXPECT_EQ(kind, KindOfEntry(dir.Join(e.Name))) << e.Name;
+            if (sizes) {
+                EXPECT_EQ(e.Size, kind == EntryKind::RegularFile ? 5u : 0u) << e.Name;
+            }
+        }
+        EXPECT_EQ(kinds, expected) << "sizes: " << sizes;
+    }
+#endif
 }
 
 TEST(RemoveTree, RemovesEverythingBelowButNothingALinkLeadsTo) {

@@ -22,23 +22,38 @@ bool StatPath(const std::string& path, struct stat& st) {
 
 } // namespace
 
-std::vector<FolderEntry> ListFolder(const std::string& folder) {
+std::vector<FolderEntry> ListFolder(const std::string& folder, ListingDetail detail) {
     std::vector<FolderEntry> out;
     DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
     if (!dir) return out;
     // Entries are looked at relative to the open folder: a full path would be looked up from
     // the root again for every entry, which costs more than the listing itself.
     const int dirFd = ::dirfd(dir);
+    const bool sizes = detail == ListingDetail::KindsAndSizes;
     while (dirent* d = ::readdir(dir)) {
         const std::string_view name = d->d_name;
         if (name == "." || name == "..") continue;
         FolderEntry& e = out.emplace_back();
         e.Name = name;
-        // A folder's size is never given, so the listing's own type is enough; links and
-        // types the file system does not report are followed to what they name.
-        if (d->d_type == DT_DIR) {
+        // The listing's own type is enough for what is not a link: a folder's size is never
+        // given, a pipe, socket or device has none, and a regular file is looked at only for
+        // its length. Links and types the file system does not report are followed to what
+        // they name.
+        switch (d->d_type) {
+        case DT_DIR:
             e.IsFolder = true;
             continue;
+        case DT_FIFO:
+        case DT_SOCK:
+        case DT_CHR:
+        case DT_BLK:
+            e.IsSpecial = true;
+            continue;
+        case DT_REG:
+            if (!sizes) continue;
+            break;
+        default: // DT_LNK, DT_UNKNOWN
+            break;
         }
         struct stat st {};
         if (::fstatat(dirFd, d->d_name, &st, 0) == 0) {
@@ -119,7 +134,7 @@ std::optional<std::string> FindChildNoCase(const std::string& folder, std::strin
     const std::string exact = JoinPath(folder, name);
     struct stat st {};
     if (StatPath(exact, st)) return exact;
-    for (const FolderEntry& e : ListFolder(folder))
+    for (const FolderEntry& e : ListFolder(folder, ListingDetail::KindsOnly))
         if (text::IEquals(e.Name, name)) return JoinPath(folder, e.Name);
     return std::nullopt;
 }

@@ -94,7 +94,8 @@ std::string WithoutTrailingSeparator(std::string path) {
 
 } // namespace
 
-std::vector<FolderEntry> ListFolder(const std::string& folder) {
+// The find data carries every file's length, so ListingDetail makes no difference here.
+std::vector<FolderEntry> ListFolder(const std::string& folder, ListingDetail /*detail*/) {
     std::vector<FolderEntry> out;
     const std::wstring base = Widen(folder.empty() ? "." : folder);
     const std::wstring pattern =
