@@ -62,6 +62,10 @@ MainWindowRects LayOutMainWindow(double W, double H, const MainWindowRects& desi
     p.Left(RemoveLevel, p[ExtractLevel].Left);
     p.Top(RemoveLevel, Bottom(p[ExtractLevel]) + 8);
 
+    // Set apart from the buttons that move packages: it only shows what came with one.
+    p.Left(Notes, p[RemoveLevel].Left);
+    p.Top(Notes, Bottom(p[RemoveLevel]) + 20);
+
     p.Left(EpisodeList, Right(p[ExtractLevel]) + 4);
     p.Width(EpisodeList, W - p[EpisodeList].Left - 32);
 

@@ -30,9 +30,10 @@ enum class MainControl {
     EpisodeList,
     InstalledEpisodesLabel,
     EpMax,
+    Notes,
 };
-inline constexpr std::size_t kMainControlCount = 18;
-static_assert(static_cast<std::size_t>(MainControl::EpMax) + 1 == kMainControlCount);
+inline constexpr std::size_t kMainControlCount = 19;
+static_assert(static_cast<std::size_t>(MainControl::Notes) + 1 == kMainControlCount);
 
 using MainWindowRects = std::array<ControlRect, kMainControlCount>;
 

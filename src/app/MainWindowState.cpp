@@ -18,6 +18,8 @@ std::string TrimmedEpisodeName(const CatalogueState& catalogue, GameKind game, i
 void ApplyPackageSelection(MainWindowControls& c, SelectionState& selection,
                            const CatalogueState& catalogue, const TreeNodeId& node) {
     c.ExtractLevelEnabled = node.Of == TreeNodeId::Kind::Item;
+    c.NotesEnabled =
+        node.IsStoredPackage() && CatalogueRow(catalogue, node.Game, node.Row) != nullptr;
     if (node.Of == TreeNodeId::Kind::Root) {
         c.LaunchJK.Marked = false;
         c.LaunchJK.ToolTip = kLaunchJKRootTip;

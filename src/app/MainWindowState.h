@@ -43,6 +43,8 @@ struct MainWindowControls {
     bool ExtractLevelEnabled = true;
     bool RemoveLevelEnabled = true;
     bool LevelDetailsEnabled = true;
+    // A stored package the catalogue still has is chosen: its notes can be shown.
+    bool NotesEnabled = false;
     LaunchButtonState LaunchJK{true, kLaunchJKTip, false};
     LaunchButtonState LaunchMotS{true, kLaunchMotSTip, false};
     Rgb PathJKColour = kValidFieldColour;

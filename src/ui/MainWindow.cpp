@@ -8,6 +8,7 @@
 #include "app/TreeMenu.h"
 #include "catalogue/CataloguePass.h"
 #include "catalogue/GameIndexes.h"
+#include "catalogue/PackageNotes.h"
 #include "core/BusyGuard.h"
 #include "launch/DroppedPackages.h"
 #include "launch/GameLaunch.h"
@@ -18,6 +19,7 @@
 #include "ui/ControlPixels.h"
 #include "ui/CorePath.h"
 #include "ui/DetailsWindow.h"
+#include "ui/NotesWindow.h"
 #include "ui/Program.h"
 #include "ui/QtPathDialogs.h"
 #include "ui_MainWindow.h"
@@ -26,6 +28,7 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
@@ -177,7 +180,8 @@ MainWindow::MainWindow(AppState& state, Host& host, QWidget* parent)
                ui_->RemoveLevel,
                ui_->EpisodeList,
                ui_->InstalledEpisodesLabel,
-               ui_->EpMax};
+               ui_->EpMax,
+               ui_->Notes};
     for (std::size_t i = 0; i < kMainControlCount; ++i) {
         const QRect g = placed_[i]->geometry();
         designed_[i] = {static_cast<double>(g.x()), static_cast<double>(g.y()),
@@ -203,6 +207,7 @@ MainWindow::MainWindow(AppState& state, Host& host, QWidget* parent)
     connect(ui_->PackageList, &QTreeWidget::itemDoubleClicked, this,
             &MainWindow::PackageList_DoubleClick);
     connect(ui_->LevelDetails, &QPushButton::clicked, this, &MainWindow::LevelDetails_Click);
+    connect(ui_->Notes, &QPushButton::clicked, this, &MainWindow::Notes_Click);
     connect(ui_->EpisodeList, &QTreeWidget::itemDoubleClicked, this,
             &MainWindow::EpisodeList_DoubleClick);
     setAcceptDrops(true);
@@ -292,8 +297,10 @@ void MainWindow::ShowTreeMenu(QTreeWidget* tree, const QPoint& at,
 }
 
 void MainWindow::PackageList_ContextMenu(const QPoint& at) {
-    ShowTreeMenu(ui_->PackageList, at, {{QStringLiteral("Install"), ui_->ExtractLevel}},
-                 StoredPackageFolder);
+    ShowTreeMenu(
+        ui_->PackageList, at,
+        {{QStringLiteral("Install"), ui_->ExtractLevel}, {QStringLiteral("Notes"), ui_->Notes}},
+        StoredPackageFolder);
 }
 
 void MainWindow::EpisodeList_ContextMenu(const QPoint& at) {
@@ -404,6 +411,7 @@ void MainWindow::ApplyControls(const MainWindowControls& next, bool all) {
         ui_->RemoveLevel->setEnabled(next.RemoveLevelEnabled);
     if (all || next.LevelDetailsEnabled != was.LevelDetailsEnabled)
         ui_->LevelDetails->setEnabled(next.LevelDetailsEnabled);
+    if (all || next.NotesEnabled != was.NotesEnabled) ui_->Notes->setEnabled(next.NotesEnabled);
     const auto launch = [all](QPushButton* button, const LaunchButtonState& now,
                               const LaunchButtonState& before) {
         if (all || now.Enabled != before.Enabled) button->setEnabled(now.Enabled);
@@ -585,6 +593,30 @@ void MainWindow::LevelDetails_Click() {
     if (!details->Open(*target, ModSelectedCaption(state_, target->Game, package),
                        ModRowFor(target->Game, package)))
         details->close();
+}
+
+NotesWindow* MainWindow::NotesViewer() const {
+    return notes_ && notes_->isVisible() ? notes_.data() : nullptr;
+}
+
+// One viewer, beside the main window: the notes of another package replace what it shows.
+// The archive is read while the player waits: no events run, so nothing can change it then.
+void MainWindow::Notes_Click() {
+    if (state_.Busy) return;
+    const std::optional<TreeNodeId> node = SelectedPackageNode();
+    const PackageEntry* package = node ? PackageOfNode(state_, *node) : nullptr;
+    if (!package) return;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const PackageNotes notes = ReadStoredPackageNotes(state_, node->Game, *package);
+    QGuiApplication::restoreOverrideCursor();
+    if (!notes_) {
+        notes_ = new NotesWindow(this);
+        notes_->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    notes_->ShowNotes(package->EpisodeName, notes);
+    notes_->show();
+    notes_->raise();
+    notes_->activateWindow();
 }
 
 // An installed episode opens its details window, as LevelDetails does.

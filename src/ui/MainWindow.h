@@ -38,6 +38,7 @@ class PathDialogs;
 namespace gobshelf::ui {
 
 class DetailsWindow;
+class NotesWindow;
 
 class MainWindow : public QWidget {
     Q_OBJECT
@@ -84,6 +85,8 @@ public:
 
     // The details window while it is open; null otherwise.
     DetailsWindow* Details() const;
+    // The notes viewer while it is open; null otherwise.
+    NotesWindow* NotesViewer() const;
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -110,6 +113,7 @@ private slots:
     void LaunchMotS_Click();
     void PackageList_DoubleClick(QTreeWidgetItem* item);
     void LevelDetails_Click();
+    void Notes_Click();
     void EpisodeList_DoubleClick(QTreeWidgetItem* item);
     void PackageList_ContextMenu(const QPoint& at);
     void EpisodeList_ContextMenu(const QPoint& at);
@@ -157,6 +161,7 @@ private:
     int boldPackageNode_ = 1;
     int boldEpisodeNode_ = 1;
     QPointer<DetailsWindow> details_;
+    QPointer<NotesWindow> notes_;
 };
 
 } // namespace gobshelf::ui

@@ -30,6 +30,7 @@ MainWindowRects Designed() {
     set(EpisodeList, {1, 99, 50, 50});
     set(InstalledEpisodesLabel, {1, 1, 150, 20});
     set(EpMax, {1, 1, 80, 20});
+    set(Notes, {1, 1, 90, 28});
     return d;
 }
 
@@ -65,6 +66,7 @@ TEST(MainWindowLayout, OddWidthGivesHalfPixelsWorkedOutByHand) {
                          {EpisodeList, "EpisodeList", {480.5, 82, 268.5, 302}},
                          {InstalledEpisodesLabel, "InstalledEpisodesLabel", {480.5, 62, 150, 20}},
                          {EpMax, "EpMax", {669, 62, 80, 20}},
+                         {Notes, "Notes", {386.5, 186, 90, 28}},
                      });
 }
 

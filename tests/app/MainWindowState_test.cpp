@@ -29,7 +29,7 @@ MainWindowInputs BothExecutables() {
 
 // One update after another, as the window makes them: each step changes the package selection
 // and checks what the rules leave.
-TEST(MainWindowState, PackageSelectionsSetExtractTipsMarksAndModRow) {
+TEST(MainWindowState, PackageSelectionsSetExtractNotesTipsMarksAndModRow) {
     const CatalogueState catalogue = Catalogue();
     const std::string jkMod = "This will launch Jedi Knight with the Dark Mod mod.";
     const std::string motsMod = "This will launch Mysteries of the Sith with the Sith Mod mod.";
@@ -37,22 +37,28 @@ TEST(MainWindowState, PackageSelectionsSetExtractTipsMarksAndModRow) {
         const char* what;
         std::optional<TreeNodeId> package;
         bool extract;
+        bool notes;
         std::string jkTip;
         bool jkMarked;
         std::string motsTip;
         bool motsMarked;
         int modRow;
     } steps[] = {
-        {"JK mod", Node("J0", "JKMOD"), false, jkMod, true, kLaunchMotSTip, false, 0},
-        {"JK single player", Node("J1", "JKSP"), true, kLaunchJKTip, false, kLaunchMotSTip, false,
+        {"JK mod", Node("J0", "JKMOD"), false, true, jkMod, true, kLaunchMotSTip, false, 0},
+        {"JK single player", Node("J1", "JKSP"), true, true, kLaunchJKTip, false, kLaunchMotSTip,
+         false, 0},
+        {"MotS mod", Node("M1", "MOTSMOD"), false, true, kLaunchJKTip, false, motsMod, true, 1},
+        {"no selection keeps all", std::nullopt, false, true, kLaunchJKTip, false, motsMod, true,
+         1},
+        {"root", Node("MOTS", nullptr), false, false, kLaunchJKRootTip, false, kLaunchMotSTip,
+         false, 1},
+        {"JK mod again", Node("J0", "JKMOD"), false, true, jkMod, true, kLaunchMotSTip, false, 0},
+        {"category", Node("JKMOD", "JK"), false, false, kLaunchJKTip, false, kLaunchMotSTip, false,
          0},
-        {"MotS mod", Node("M1", "MOTSMOD"), false, kLaunchJKTip, false, motsMod, true, 1},
-        {"no selection keeps all", std::nullopt, false, kLaunchJKTip, false, motsMod, true, 1},
-        {"root", Node("MOTS", nullptr), false, kLaunchJKRootTip, false, kLaunchMotSTip, false, 1},
-        {"JK mod again", Node("J0", "JKMOD"), false, jkMod, true, kLaunchMotSTip, false, 0},
-        {"category", Node("JKMOD", "JK"), false, kLaunchJKTip, false, kLaunchMotSTip, false, 0},
-        {"MotS multiplayer", Node("M0", "MOTSMP"), true, kLaunchJKTip, false, kLaunchMotSTip, false,
-         0},
+        {"MotS multiplayer", Node("M0", "MOTSMP"), true, true, kLaunchJKTip, false, kLaunchMotSTip,
+         false, 0},
+        {"a row the catalogue no longer has", Node("J7", "JKSP"), true, false, kLaunchJKTip, false,
+         kLaunchMotSTip, false, 0},
     };
     MainWindowControls c;
     SelectionState selection;
@@ -61,6 +67,7 @@ TEST(MainWindowState, PackageSelectionsSetExtractTipsMarksAndModRow) {
         in.Package = s.package;
         UpdateMainWindowState(c, selection, catalogue, in);
         EXPECT_EQ(c.ExtractLevelEnabled, s.extract) << s.what;
+        EXPECT_EQ(c.NotesEnabled, s.notes) << s.what;
         EXPECT_EQ(c.LaunchJK.ToolTip, s.jkTip) << s.what;
         EXPECT_EQ(c.LaunchJK.Marked, s.jkMarked) << s.what;
         EXPECT_EQ(c.LaunchMotS.ToolTip, s.motsTip) << s.what;

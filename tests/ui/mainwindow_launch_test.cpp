@@ -280,7 +280,7 @@ void MainWindowLaunchTest::keysAndContextMenusInstallAndUninstall() {
     auto* episodes = Child<QTreeWidget>(w, "EpisodeList");
 
     QCOMPARE(ContextMenu(packages, ItemWithKey(packages, "J1", "JKMOD")),
-             QStringList({"(Install)", "Show in folder"}));
+             QStringList({"(Install)", "Notes", "Show in folder"}));
     w.activateWindow(); // shortcuts go to the active window
     QVERIFY(QTest::qWaitForWindowActive(&w));
     ClickItem(packages, ItemWithKey(packages, "J0", "JKSP"));
@@ -299,7 +299,7 @@ void MainWindowLaunchTest::keysAndContextMenusInstallAndUninstall() {
 
     // Installed again from the menu, and uninstalled from the other tree's menu.
     QCOMPARE(ContextMenu(packages, ItemWithKey(packages, "J0", "JKSP"), "Install"),
-             QStringList({"Install", "Show in folder"}));
+             QStringList({"Install", "Notes", "Show in folder"}));
     QVERIFY(fs::exists(f.Episode("escape.gob")));
     QCOMPARE(ContextMenu(episodes, ItemWithKey(episodes, "J0", "JK"), "Uninstall"),
              QStringList({"Uninstall", "Level details...", "Show in folder"}));
