@@ -78,7 +78,7 @@ RoundResult RunRound(AppState& state, Host& host, PassCounters& counters, bool m
 
     // One walk of the levels tree serves the archive count, the existence check and the
     // restore.
-    const FolderTree tree = WalkTree(levels, host);
+    const FolderTree tree = WalkTree(levels, host, RemoveIfArchiverTemporary);
     CountArchives(counters, tree);
 
     state.ProgressBase = 0.5;

@@ -34,11 +34,12 @@ std::string CanonicalFolder(const std::string& folder) {
 // ancestors holds the real paths of the folders being walked, so a link back up the tree is
 // not followed round and round.
 void WalkInto(std::uint32_t folder, FolderTree& tree, Host& host,
-              std::vector<std::string>& ancestors) {
+              std::vector<std::string>& ancestors, const WalkFilter& leaveOut) {
     // In the file system's own order: the tree only answers "is it there" and "is it named",
     // and sorting every folder of thousands of archives would cost as much as the rest.
     for (platform::FolderEntry& e :
          platform::ListFolder(tree.Folders[folder].Path, platform::ListingDetail::KindsOnly)) {
+        if (leaveOut && leaveOut(tree.Folders[folder], e)) continue;
         tree.Entries.push_back({folder, std::move(e.Name), e.IsFolder, e.Size, e.IsSpecial});
         if (!e.IsFolder) continue;
         host.ProcessPendingEvents();
@@ -51,7 +52,8 @@ void WalkInto(std::uint32_t folder, FolderTree& tree, Host& host,
         if (std::find(ancestors.begin(), ancestors.end(), real) != ancestors.end()) continue;
         tree.Folders.push_back(std::move(child));
         ancestors.push_back(std::move(real));
-        WalkInto(static_cast<std::uint32_t>(tree.Folders.size() - 1), tree, host, ancestors);
+        WalkInto(static_cast<std::uint32_t>(tree.Folders.size() - 1), tree, host, ancestors,
+                 leaveOut);
         ancestors.pop_back();
     }
 }
@@ -85,11 +87,11 @@ std::string FolderTree::RelativeOf(const TreeEntry& entry) const {
     return folder.empty() ? entry.Name : folder + '\\' + entry.Name;
 }
 
-FolderTree WalkTree(const std::string& root, Host& host) {
+FolderTree WalkTree(const std::string& root, Host& host, const WalkFilter& leaveOut) {
     FolderTree tree;
     tree.Folders.push_back({root, {}});
     std::vector<std::string> ancestors{CanonicalFolder(root)};
-    WalkInto(0, tree, host, ancestors);
+    WalkInto(0, tree, host, ancestors, leaveOut);
     return tree;
 }
 

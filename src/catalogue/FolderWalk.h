@@ -6,6 +6,7 @@
 #include "platform/Platform.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,6 +51,10 @@ struct FolderTree {
 
 // Every entry below root, in the order the file system lists them. Pending window events run
 // whenever the walk meets a folder.
-FolderTree WalkTree(const std::string& root, Host& host);
+// Asked of every entry the walk meets, with the folder holding it: true leaves the entry out
+// of the tree (a folder is then not walked into either).
+using WalkFilter =
+    std::function<bool(const TreeFolder& folder, const platform::FolderEntry& entry)>;
+FolderTree WalkTree(const std::string& root, Host& host, const WalkFilter& leaveOut = {});
 
 } // namespace gobshelf

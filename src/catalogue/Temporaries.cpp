@@ -6,6 +6,7 @@
 #include "platform/FsPath.h"
 #include "platform/Platform.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 
@@ -83,6 +84,20 @@ std::string MakeRestoreFolder(const std::string& levelsFolder) {
     return {};
 }
 
+bool RemoveIfArchiverTemporary(const TreeFolder& folder, const platform::FolderEntry& entry) {
+    if (!IsArchiverTemporaryName(entry.Name)) return false;
+    const std::string_view relative = folder.Relative;
+    const std::size_t cut = relative.find('\\');
+    const std::string_view top = relative.substr(0, cut);
+    const bool archiveFolder =
+        std::any_of(kAllGames.begin(), kAllGames.end(),
+                    [&](GameKind g) { return SameFileName(top, GameFolderName(g)); }) &&
+        (cut == std::string_view::npos || SameFileName(relative.substr(cut + 1), kModsFolderName));
+    if (!archiveFolder) return false;
+    RemoveEntry(folder.Path, entry);
+    return true;
+}
+
 void RemoveStaleTemporaries(const AppState& state) {
     const std::string& levels = state.LevelsFolder;
     for (const platform::FolderEntry& e : EntriesOf(levels)) {
@@ -92,13 +107,6 @@ void RemoveStaleTemporaries(const AppState& state) {
             (!e.IsFolder && (platform::IsAtomicWriteTemporary(e.Name, kListingName) ||
                              platform::IsAtomicWriteTemporary(e.Name, kReadmeName))))
             RemoveEntry(levels, e);
-    }
-    for (GameKind game : kAllGames) {
-        const std::string gameFolder = GameArchiveFolder(levels, game);
-        for (const std::string& folder :
-             {gameFolder, platform::JoinPath(gameFolder, kModsFolderName)})
-            for (const platform::FolderEntry& e : EntriesOf(folder))
-                if (IsArchiverTemporaryName(e.Name)) RemoveEntry(folder, e);
     }
 
     for (const std::string* exe : {&state.JKExePath, &state.MotSExePath}) {

@@ -2,6 +2,7 @@
 // run that made them has ended without removing them (killed, or a power cut).
 #pragma once
 
+#include "catalogue/FolderWalk.h"
 #include "core/AppState.h"
 
 #include <string>
@@ -40,7 +41,8 @@ bool IsDownloadStagingName(std::string_view name);
 std::string MakeRestoreFolder(const std::string& levelsFolder);
 
 // Removes what killed runs left behind, each by its exact name pattern and nothing else:
-// archiver temporaries in the levels folder and in its four archive folders, restore folders
+// archiver temporaries in the levels folder (those in its four archive folders go with
+// RemoveIfArchiverTemporary, during the pass's walk of the tree), restore folders
 // and the temporary files of .listing and readme.txt in the levels folder, uninstall and download
 // staging folders there too, install staging folders in the games' Episode folders, and unfinished
 // copies of the archiver beside the place it is written to. None of them is the only copy of
@@ -48,5 +50,11 @@ std::string MakeRestoreFolder(const std::string& levelsFolder);
 // unpacked archive stays where it is. Should another run be working on the same levels folder at
 // the same time, its archiver fails to rename its file and nothing is deleted for it.
 void RemoveStaleTemporaries(const AppState& state);
+
+// For the pass's walk of the levels folder (a WalkFilter): removes an archiver temporary met in
+// one of the four archive folders (JK, JK\Mods, MotS, MotS\Mods), as RemoveStaleTemporaries
+// does elsewhere, and answers true, so the walk leaves it out. Those folders hold thousands of
+// archives: listing them once more for this would cost as much as the walk.
+bool RemoveIfArchiverTemporary(const TreeFolder& folder, const platform::FolderEntry& entry);
 
 } // namespace gobshelf

@@ -2,6 +2,7 @@
 
 #include "cli/Cli.h"
 
+#include <algorithm>
 #include <string>
 
 namespace gobshelf::cli {
@@ -35,9 +36,19 @@ void AppendEscaped(std::string& out, unsigned char byte) {
 
 } // namespace
 
-std::string EscapeField(std::string_view bytes) {
-    std::string out;
-    out.reserve(bytes.size());
+namespace {
+
+// Appends bytes to out as EscapeField shows them.
+void AppendEscapedField(std::string& out, std::string_view bytes) {
+    // Most fields hold nothing to escape: they go in whole.
+    const bool plain = std::none_of(bytes.begin(), bytes.end(), [](char ch) {
+        const auto c = static_cast<unsigned char>(ch);
+        return c < 0x20 || c == 0x7F || c == '\\' || c == 0xC2;
+    });
+    if (plain) {
+        out += bytes;
+        return;
+    }
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         const auto c = static_cast<unsigned char>(bytes[i]);
         const bool c1 = c == 0xC2 && i + 1 < bytes.size() &&
@@ -54,6 +65,14 @@ std::string EscapeField(std::string_view bytes) {
             out += static_cast<char>(c);
         }
     }
+}
+
+} // namespace
+
+std::string EscapeField(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    AppendEscapedField(out, bytes);
     return out;
 }
 
@@ -63,7 +82,7 @@ void WriteFields(std::ostream& out, std::initializer_list<std::string_view> fiel
     for (std::string_view field : fields) {
         if (!first) line += '\t';
         first = false;
-        line += EscapeField(field);
+        AppendEscapedField(line, field);
     }
     line += '\n';
     WriteBytes(out, line);

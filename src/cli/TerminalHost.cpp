@@ -36,7 +36,9 @@ void TerminalHost::ShowLoading(double start) {
 
 void TerminalHost::PaintProgress(double fraction, int red, int green, int blue,
                                  const std::string& caption) {
-    if (!progress_.IsShown()) return;
+    // Without a terminal nothing is drawn: the bar is not kept either, which saves a long pass
+    // most of its painting.
+    if (!showProgress_ || !progress_.IsShown()) return;
     progress_.PaintProgress(fraction, red, green, blue, caption);
     if (redraw_.Change()) Draw();
 }
