@@ -28,7 +28,7 @@ namespace {
 
 constexpr int kColumns = 80;
 // Pictures wider than this are scaled down in the window's first size; the player may widen it.
-constexpr int kFirstPictureWidth = 560;
+constexpr int kFirstPictureWidth = 480;
 
 QString Utf8(const std::string& s) {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
