@@ -2,21 +2,33 @@
 
 #include "catalogue/CatalogueProgress.h"
 
+#include <functional>
+
 namespace gobshelf {
 
 ExistingFiles::ExistingFiles(const FolderTree& tree) {
     folderKeys_.reserve(tree.Folders.size());
     for (const TreeFolder& f : tree.Folders)
         folderKeys_.push_back(FileSystemKey(f.Relative));
+    std::size_t files = 0;
+    for (const TreeEntry& e : tree.Entries)
+        files += e.IsFolder ? 0 : 1;
+    std::size_t size = 16;
+    while (size < 2 * files)
+        size *= 2;
+    slots_.resize(size);
     // Views into nameStore_ must not move: reserve it whole first.
-    nameStore_.reserve(tree.Entries.size());
-    byName_.reserve(tree.Entries.size());
+    nameStore_.reserve(files);
     for (const TreeEntry& e : tree.Entries) {
-        if (e.IsFolder) continue;
+        if (e.IsFolder || e.Name.empty()) continue;
         std::string storage;
         std::string_view key = FileSystemKeyView(e.Name, storage);
         if (!storage.empty()) key = nameStore_.emplace_back(std::move(storage));
-        byName_.emplace(key, e.Folder);
+        const std::size_t hash = std::hash<std::string_view>{}(key);
+        std::size_t i = hash & (size - 1);
+        while (!slots_[i].Key.empty())
+            i = (i + 1) & (size - 1);
+        slots_[i] = {hash, key, e.Folder};
     }
 }
 
@@ -25,11 +37,16 @@ bool ExistingFiles::Contains(std::string_view archiveName) const {
     const std::string_view key = FileSystemKeyView(archiveName, storage);
     const std::size_t cut = key.rfind('\\');
     const std::string_view name = cut == std::string_view::npos ? key : key.substr(cut + 1);
-    const auto [first, last] = byName_.equal_range(name);
-    if (first == last || cut == std::string_view::npos) return first != last;
-    const std::string_view folderPart = key.substr(0, cut);
-    for (auto it = first; it != last; ++it) {
-        const std::string_view folder = folderKeys_[it->second];
+    if (name.empty()) return false;
+    const std::string_view folderPart =
+        cut == std::string_view::npos ? std::string_view() : key.substr(0, cut);
+    const std::size_t hash = std::hash<std::string_view>{}(name);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = hash & mask; !slots_[i].Key.empty(); i = (i + 1) & mask) {
+        const Slot& slot = slots_[i];
+        if (slot.Hash != hash || slot.Key != name) continue;
+        if (cut == std::string_view::npos) return true;
+        const std::string_view folder = folderKeys_[slot.Folder];
         if (folder.size() == folderPart.size()
                 ? folder == folderPart
                 : folder.size() > folderPart.size() && folder.ends_with(folderPart) &&

@@ -6,9 +6,9 @@
 #include "core/Host.h"
 #include "core/PackageTypes.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace gobshelf {
@@ -22,9 +22,18 @@ public:
     bool Contains(std::string_view archiveName) const;
 
 private:
+    struct Slot {
+        std::size_t Hash = 0;
+        std::string_view Key; // the file name's key; empty in a free slot
+        std::uint32_t Folder = 0;
+    };
+
     std::vector<std::string> folderKeys_; // per folder, its relative path as a key
     std::vector<std::string> nameStore_;  // keys that differ from the names
-    std::unordered_multimap<std::string_view, std::uint32_t> byName_; // file name key -> folder
+    // File name key -> folder, as one open-addressed table (a power of two in size, at most
+    // half full, probed linearly; a name in several folders takes several slots): tens of
+    // thousands of archives are looked up without a node allocated for each.
+    std::vector<Slot> slots_;
 };
 
 // Removes the entries of one game's list whose archive is not present, painting progress from

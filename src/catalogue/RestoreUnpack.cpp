@@ -145,7 +145,7 @@ std::optional<std::string> SetAside(const std::string& levels, const std::string
 } // namespace
 
 UnpackOutcome UnpackForRefiling(const AppState& state, Host& host, const std::string& archivePath,
-                                const std::unordered_set<std::string_view>& listed) {
+                                const NameSet& listed) {
     UnpackOutcome outcome;
     const std::string& levels = state.LevelsFolder;
     const std::string folder = MakeRestoreFolder(levels);

@@ -5,12 +5,12 @@
 #pragma once
 
 #include "catalogue/LeftFile.h"
+#include "catalogue/NameSet.h"
 #include "core/AppState.h"
 #include "core/Host.h"
 
 #include <string>
 #include <string_view>
-#include <unordered_set>
 
 namespace gobshelf {
 
@@ -28,6 +28,6 @@ struct UnpackOutcome {
 // walk has it). Everything else in the archive stays in the archive only; the restore folder
 // is removed.
 UnpackOutcome UnpackForRefiling(const AppState& state, Host& host, const std::string& archivePath,
-                                const std::unordered_set<std::string_view>& listed);
+                                const NameSet& listed);
 
 } // namespace gobshelf

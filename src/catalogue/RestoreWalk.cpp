@@ -35,9 +35,8 @@ bool MentionsRar(std::string_view name) {
 
 } // namespace
 
-std::unordered_set<std::string_view> ListedFileNames(const PackageCatalogue& catalogue) {
-    std::unordered_set<std::string_view> names;
-    names.reserve(2 * (catalogue[0].size() + catalogue[1].size()));
+NameSet ListedFileNames(const PackageCatalogue& catalogue) {
+    NameSet names(2 * (catalogue[0].size() + catalogue[1].size()));
     for (const auto& list : catalogue)
         for (const PackageEntry& e : list) {
             const std::string_view name = e.ArchiveName;
@@ -53,8 +52,7 @@ void CountArchives(PassCounters& counters, const FolderTree& tree) {
 }
 
 void RestoreUnlistedArchives(AppState& state, Host& host, PassCounters& counters,
-                             const FolderTree& tree,
-                             const std::unordered_set<std::string_view>& listed,
+                             const FolderTree& tree, const NameSet& listed,
                              std::string_view gameFolderName, bool mayUnpack, RestoreLog& log,
                              LeftFileList& left) {
     static const std::string caption = "Checking Existing Levels";

@@ -5,6 +5,7 @@
 
 #include "catalogue/FolderWalk.h"
 #include "catalogue/LeftFile.h"
+#include "catalogue/NameSet.h"
 #include "catalogue/PassCounters.h"
 #include "core/AppState.h"
 #include "core/Host.h"
@@ -12,7 +13,6 @@
 #include <map>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 
 namespace gobshelf {
 
@@ -21,7 +21,7 @@ void CountArchives(PassCounters& counters, const FolderTree& tree);
 
 // File names the catalogue names: each ArchiveName, and the rest of one that begins "Mods\".
 // Views into the catalogue, which must not change while they are in use.
-std::unordered_set<std::string_view> ListedFileNames(const PackageCatalogue& catalogue);
+NameSet ListedFileNames(const PackageCatalogue& catalogue);
 
 // What the restore did in the rounds of one pass.
 struct RestoreLog {
@@ -40,8 +40,7 @@ struct RestoreLog {
 // make the pass go round without end. The archiver's temporary files are passed over, and a
 // file that is not a regular file is reported without being opened.
 void RestoreUnlistedArchives(AppState& state, Host& host, PassCounters& counters,
-                             const FolderTree& tree,
-                             const std::unordered_set<std::string_view>& listed,
+                             const FolderTree& tree, const NameSet& listed,
                              std::string_view gameFolderName, bool mayUnpack, RestoreLog& log,
                              LeftFileList& left);
 

@@ -118,10 +118,15 @@ std::string LevelsFolderProblem(const std::string& levels) {
 }
 
 void PrintCatalogue(std::ostream& out, const PackageCatalogue& catalogue) {
+    // One write for the whole catalogue: thousands of lines, each written apart, cost more
+    // than building them.
+    std::string lines;
+    lines.reserve(80 * (catalogue[0].size() + catalogue[1].size()));
     for (GameKind game : kAllGames)
         for (const PackageEntry& e : catalogue[GameIndex(game)])
-            WriteFields(out, {GameLabel(game), KindName(KindOfLevelType(e.LevelType)),
-                              e.ArchiveName, e.EpisodeName, std::to_string(e.LevelType)});
+            AppendFields(lines, {GameLabel(game), KindName(KindOfLevelType(e.LevelType)),
+                                 e.ArchiveName, e.EpisodeName, std::to_string(e.LevelType)});
+    WriteBytes(out, lines);
 }
 
 void PrintInstalledEpisodes(std::ostream& out, const InstalledEpisodeLists& installed) {

@@ -76,15 +76,19 @@ std::string EscapeField(std::string_view bytes) {
     return out;
 }
 
-void WriteFields(std::ostream& out, std::initializer_list<std::string_view> fields) {
-    std::string line;
+void AppendFields(std::string& lines, std::initializer_list<std::string_view> fields) {
     bool first = true;
     for (std::string_view field : fields) {
-        if (!first) line += '\t';
+        if (!first) lines += '\t';
         first = false;
-        AppendEscapedField(line, field);
+        AppendEscapedField(lines, field);
     }
-    line += '\n';
+    lines += '\n';
+}
+
+void WriteFields(std::ostream& out, std::initializer_list<std::string_view> fields) {
+    std::string line;
+    AppendFields(line, fields);
     WriteBytes(out, line);
 }
 

@@ -24,5 +24,7 @@ std::string EscapeField(std::string_view bytes);
 
 // One output line: the fields, each through EscapeField, joined by tabs, written as bytes.
 void WriteFields(std::ostream& out, std::initializer_list<std::string_view> fields);
+// The same line appended to lines, for output of many lines written at once.
+void AppendFields(std::string& lines, std::initializer_list<std::string_view> fields);
 
 } // namespace gobshelf::cli

@@ -1,10 +1,8 @@
 #include "downloads/LibarchiveReader.h"
 
+#include "downloads/LibarchiveApi.h"
 #include "platform/FsPath.h"
 #include "text/Text.h"
-
-#include <archive.h>
-#include <archive_entry.h>
 
 #include <algorithm>
 #include <fstream>
@@ -20,7 +18,8 @@ namespace gobshelf::downloads {
 namespace {
 
 struct ArchiveCloser {
-    void operator()(archive* a) const { archive_read_free(a); }
+    const LibarchiveApi* Api = nullptr;
+    void operator()(archive* a) const { Api->ReadFree(a); }
 };
 using ArchivePtr = std::unique_ptr<archive, ArchiveCloser>;
 
@@ -51,25 +50,25 @@ struct Utf8Names {}; // names come from libarchive's wide form instead
 
 // The entry's name in UTF-8: as libarchive gives it when that is UTF-8, else read as code
 // page 437. Empty when the archive's name could not be read at all.
-std::string NameOf(archive_entry* entry) {
+std::string NameOf(const LibarchiveApi& api, archive_entry* entry) {
 #ifdef _WIN32
-    if (const char* utf8 = archive_entry_pathname_utf8(entry); utf8 && *utf8) return utf8;
+    if (const char* utf8 = api.EntryPathnameUtf8(entry); utf8 && *utf8) return utf8;
 #endif
-    const char* raw = archive_entry_pathname(entry);
+    const char* raw = api.EntryPathname(entry);
     if (!raw) return {};
     const std::string_view name(raw);
     return text::IsValidUtf8(name) ? std::string(name) : text::Cp437ToUtf8(name);
 }
 
-ArchiveEntry EntryOf(archive_entry* entry) {
+ArchiveEntry EntryOf(const LibarchiveApi& api, archive_entry* entry) {
     ArchiveEntry out;
-    out.Name = NameOf(entry);
-    out.SizeKnown = archive_entry_size_is_set(entry) != 0;
-    out.Size = out.SizeKnown ? static_cast<std::uint64_t>(archive_entry_size(entry)) : 0;
-    if (archive_entry_hardlink(entry)) {
+    out.Name = NameOf(api, entry);
+    out.SizeKnown = api.EntrySizeIsSet(entry) != 0;
+    out.Size = out.SizeKnown ? static_cast<std::uint64_t>(api.EntrySize(entry)) : 0;
+    if (api.EntryHardlink(entry)) {
         out.Type = ArchiveEntryType::Link;
     } else {
-        switch (archive_entry_filetype(entry)) {
+        switch (api.EntryFiletype(entry)) {
         case AE_IFREG:
             out.Type = ArchiveEntryType::File;
             break;
@@ -84,13 +83,13 @@ ArchiveEntry EntryOf(archive_entry* entry) {
             break;
         }
     }
-    out.Encrypted = archive_entry_is_encrypted(entry) != 0;
+    out.Encrypted = api.EntryIsEncrypted(entry) != 0;
     return out;
 }
 
 // libarchive's reason, in words a player understands, with its own words after them.
-std::string Reason(archive* a) {
-    const char* said = archive_error_string(a);
+std::string Reason(const LibarchiveApi& api, archive* a) {
+    const char* said = api.ErrorString(a);
     const std::string detail = said && *said ? said : "no reason given";
     const std::string lower = text::UpperAscii(detail);
     std::string words;
@@ -125,54 +124,65 @@ Format FormatOf(const std::string& path) {
     return Format::Unknown;
 }
 
-ArchivePtr Open(const std::string& path, std::string& error) {
-    ArchivePtr a(archive_read_new());
+// The opened archive; null when it cannot be opened (error says why). api is null when
+// libarchive could not be loaded.
+ArchivePtr Open(const LibarchiveApi* api, const std::string& path, std::string& error) {
+    if (!api) return ArchivePtr(nullptr, ArchiveCloser{api});
+    ArchivePtr a(api->ReadNew(), ArchiveCloser{api});
     if (!a) {
         error = "there was not enough memory to open it";
-        return nullptr;
+        return a;
     }
     // One format only, chosen by the file's own signature: left to bid, the ZIP reader takes a
     // RAR or 7z file for the ZIP file stored last inside it.
     switch (FormatOf(path)) {
     case Format::Zip:
-        archive_read_support_format_zip(a.get());
+        api->SupportZip(a.get());
         break;
     case Format::SevenZip:
-        archive_read_support_format_7zip(a.get());
+        api->Support7zip(a.get());
         break;
     case Format::Rar:
-        archive_read_support_format_rar(a.get());
-        archive_read_support_format_rar5(a.get());
+        api->SupportRar(a.get());
+        api->SupportRar5(a.get());
         break;
     case Format::Unknown:
         error = "it is not a ZIP, 7z or RAR archive";
-        return nullptr;
+        return ArchivePtr(nullptr, ArchiveCloser{api});
     }
     constexpr std::size_t kBlock = 1 << 16;
 #ifdef _WIN32
-    const int opened =
-        archive_read_open_filename_w(a.get(), platform::FsPath(path).c_str(), kBlock);
+    const int opened = api->OpenFilenameW(a.get(), platform::FsPath(path).c_str(), kBlock);
 #else
-    const int opened = archive_read_open_filename(a.get(), path.c_str(), kBlock);
+    const int opened = api->OpenFilename(a.get(), path.c_str(), kBlock);
 #endif
     if (opened != ARCHIVE_OK) {
-        error = Reason(a.get());
-        return nullptr;
+        error = Reason(*api, a.get());
+        return ArchivePtr(nullptr, ArchiveCloser{api});
     }
     return a;
 }
 
+// The loaded library, or null with error set to why Gobshelf cannot read archives here.
+const LibarchiveApi* LoadedApi(std::string& error) {
+    const char* why = nullptr;
+    const LibarchiveApi* api = Libarchive(&why);
+    if (!api) error = std::string("Gobshelf cannot read archives here: ") + why;
+    return api;
+}
+
 // Calls visit(entry) for every header; stops at the first that cannot be read (error set).
-template <typename Visit> void EachHeader(archive* a, std::string& error, Visit&& visit) {
+template <typename Visit>
+void EachHeader(const LibarchiveApi& api, archive* a, std::string& error, Visit&& visit) {
     for (;;) {
         archive_entry* entry = nullptr;
-        const int r = archive_read_next_header(a, &entry);
+        const int r = api.NextHeader(a, &entry);
         if (r == ARCHIVE_EOF) return;
         if (r < ARCHIVE_WARN) {
-            error = Reason(a);
+            error = Reason(api, a);
             return;
         }
-        ArchiveEntry info = EntryOf(entry);
+        ArchiveEntry info = EntryOf(api, entry);
         if (info.Name.empty()) {
             error = "it is damaged (an entry's name cannot be read)";
             return;
@@ -186,9 +196,10 @@ template <typename Visit> void EachHeader(archive* a, std::string& error, Visit&
 ArchiveContents LibarchiveReader::List(const std::string& path) const {
     [[maybe_unused]] const Utf8Names names;
     ArchiveContents contents;
-    const ArchivePtr a = Open(path, contents.Error);
+    const LibarchiveApi* api = LoadedApi(contents.Error);
+    const ArchivePtr a = Open(api, path, contents.Error);
     if (!a) return contents;
-    EachHeader(a.get(), contents.Error, [&](ArchiveEntry& entry) {
+    EachHeader(*api, a.get(), contents.Error, [&](ArchiveEntry& entry) {
         contents.Entries.push_back(std::move(entry));
         return true;
     });
@@ -198,20 +209,21 @@ ArchiveContents LibarchiveReader::List(const std::string& path) const {
 std::string LibarchiveReader::Read(const std::string& path, ArchiveSink& sink) const {
     [[maybe_unused]] const Utf8Names names;
     std::string error;
-    const ArchivePtr a = Open(path, error);
+    const LibarchiveApi* api = LoadedApi(error);
+    const ArchivePtr a = Open(api, path, error);
     if (!a) return error;
     std::size_t index = 0;
-    EachHeader(a.get(), error, [&](const ArchiveEntry& entry) {
+    EachHeader(*api, a.get(), error, [&](const ArchiveEntry& entry) {
         if (!sink.Begin(index++, entry)) return true;
         std::uint64_t written = 0;
         for (;;) {
             const void* block = nullptr;
             std::size_t size = 0;
             la_int64_t offset = 0;
-            const int r = archive_read_data_block(a.get(), &block, &size, &offset);
+            const int r = api->DataBlock(a.get(), &block, &size, &offset);
             if (r == ARCHIVE_EOF) break;
             if (r < ARCHIVE_WARN) {
-                error = Reason(a.get());
+                error = Reason(*api, a.get());
                 return false;
             }
             // A sparse entry's holes are zeros.
