@@ -270,6 +270,7 @@ public:
                 return Leave(path, "could not be unpacked: its entry \"" + f.EntryName +
                                        "\" was not read whole (it is damaged)");
 
+        placed_.clear();
         std::vector<std::string> others;
         for (const PlannedFile& f : plan.Files)
             if (!f.Package) others.push_back(f.Target);
@@ -306,6 +307,16 @@ private:
         const std::string archivePath =
             ArchivePath(state_.LevelsFolder, game, classified.Package->Entry.ArchiveName);
         const std::string archiveShown = ShownInLevelsFolder(state_.LevelsFolder, archivePath);
+        // Two packages of one name going into one archive: the second would replace the first.
+        const std::string key = FileSystemKey(archivePath) + '\n' + FileSystemKey(shownName);
+        if (const auto earlier = placed_.find(key); earlier != placed_.end())
+            return platform::ReadWholeFile(earlier->second) ==
+                           platform::ReadWholeFile(package.Target)
+                       ? std::string() // the same package twice: filed once
+                       : shownName + ": another " + shownName +
+                             " of this download, with other contents, goes into " + archiveShown +
+                             " too, and only one of them could be kept there";
+        placed_.emplace(key, package.Target);
         if (const auto kind = platform::KindOfEntry(archivePath);
             kind != platform::EntryKind::Missing && kind != platform::EntryKind::RegularFile)
             return shownName + ": " + archiveShown + ", its archive, is not a regular file";
@@ -337,6 +348,8 @@ private:
     Host& host_;
     DownloadImportResult& result_;
     bool archiverWritten_ = false;
+    // Per download: where each package went (archive and name), and its unpacked file.
+    std::map<std::string, std::string> placed_;
 };
 
 } // namespace
