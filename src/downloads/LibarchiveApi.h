@@ -18,7 +18,8 @@ struct LibarchiveApi {
     decltype(&archive_read_support_format_rar5) SupportRar5;
 #ifdef _WIN32
     decltype(&archive_read_open_filename_w) OpenFilenameW;
-    decltype(&archive_entry_pathname_utf8) EntryPathnameUtf8;
+    decltype(&archive_entry_pathname_w) EntryPathnameW;
+    decltype(&archive_read_set_format_option) SetFormatOption;
 #else
     decltype(&archive_read_open_filename) OpenFilename;
 #endif

@@ -8,7 +8,9 @@
 #include <fstream>
 #include <memory>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include "platform/win32/Wide.h"
+#else
 #include <clocale>
 #include <locale.h>
 #endif
@@ -51,13 +53,31 @@ struct Utf8Names {}; // names come from libarchive's wide form instead
 // The entry's name in UTF-8: as libarchive gives it when that is UTF-8, else read as code
 // page 437. Empty when the archive's name could not be read at all.
 std::string NameOf(const LibarchiveApi& api, archive_entry* entry) {
+    const auto decoded = [](std::string_view bytes) {
+        return text::IsValidUtf8(bytes) ? std::string(bytes) : text::Cp437ToUtf8(bytes);
+    };
 #ifdef _WIN32
-    if (const char* utf8 = api.EntryPathnameUtf8(entry); utf8 && *utf8) return utf8;
+    // Windows hands out names as UTF-16. The ZIP reader reads names without a UTF-8 flag as
+    // code page 437 (see Open), so written back in that code page they are their bytes again,
+    // and the rule above applies as elsewhere; a name code page 437 cannot hold is Unicode
+    // already (a flagged, 7z or RAR name).
+    if (const wchar_t* wide = api.EntryPathnameW(entry); wide && *wide) {
+        constexpr UINT kCp437 = 437;
+        BOOL lossy = FALSE;
+        const int size = ::WideCharToMultiByte(kCp437, WC_NO_BEST_FIT_CHARS, wide, -1, nullptr, 0,
+                                               nullptr, &lossy);
+        if (size > 1 && !lossy) {
+            std::string bytes(static_cast<std::size_t>(size), '\0');
+            ::WideCharToMultiByte(kCp437, WC_NO_BEST_FIT_CHARS, wide, -1, bytes.data(), size,
+                                  nullptr, &lossy);
+            bytes.resize(static_cast<std::size_t>(size - 1));
+            if (!lossy) return decoded(bytes);
+        }
+        return platform::win32::Narrow(wide);
+    }
 #endif
     const char* raw = api.EntryPathname(entry);
-    if (!raw) return {};
-    const std::string_view name(raw);
-    return text::IsValidUtf8(name) ? std::string(name) : text::Cp437ToUtf8(name);
+    return raw ? decoded(raw) : std::string();
 }
 
 ArchiveEntry EntryOf(const LibarchiveApi& api, archive_entry* entry) {
@@ -138,6 +158,10 @@ ArchivePtr Open(const LibarchiveApi* api, const std::string& path, std::string& 
     switch (FormatOf(path)) {
     case Format::Zip:
         api->SupportZip(a.get());
+#ifdef _WIN32
+        // Names without a UTF-8 flag in code page 437, ZIP's own, whatever the system's is.
+        api->SetFormatOption(a.get(), "zip", "hdrcharset", "CP437");
+#endif
         break;
     case Format::SevenZip:
         api->Support7zip(a.get());

@@ -1,9 +1,9 @@
 #include "ui/LoadingForm.h"
 
+#include "ui/FixedFont.h"
 #include "ui_LoadingForm.h"
 
 #include <QCloseEvent>
-#include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -12,14 +12,6 @@
 namespace gobshelf::ui {
 
 namespace {
-
-// fixedPitch() is not reliable (some monospaced families do not declare it), so the widths of
-// a narrow and a wide letter are compared.
-bool IsFixedWidth(const QFont& font) {
-    const QFontMetrics metrics(font);
-    return metrics.horizontalAdvance(QLatin1Char('i')) ==
-           metrics.horizontalAdvance(QLatin1Char('M'));
-}
 
 // The font at the largest size whose characters are at most Fixedsys's 8 pixels wide.
 QFont FixedsysWide(QFont font) {
@@ -37,15 +29,7 @@ QFont CaptionFont(const QFont& designed) {
             0 &&
         IsFixedWidth(designed))
         return designed;
-    // The system's fixed-width font first; where that is missing or not fixed-width (a system
-    // without it, such as Wine without the Windows fonts), the common monospaced families.
-    QList<QFont> candidates{QFontDatabase::systemFont(QFontDatabase::FixedFont)};
-    for (const char* family : {"Consolas", "Courier New", "Lucida Console", "DejaVu Sans Mono",
-                               "Liberation Mono", "Courier"}) {
-        QFont font(QString::fromLatin1(family));
-        font.setStyleHint(QFont::TypeWriter);
-        candidates << font;
-    }
+    const QList<QFont> candidates = FixedWidthCandidates();
     for (const QFont& candidate : candidates) {
         const QFont font = FixedsysWide(candidate);
         if (IsFixedWidth(font)) return font;

@@ -1,9 +1,9 @@
 #include "ui/NotesWindow.h"
 
 #include "text/Text.h"
+#include "ui/FixedFont.h"
 
 #include <QDialogButtonBox>
-#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QLabel>
@@ -96,7 +96,7 @@ NotesWindow::NotesWindow(QWidget* parent) : QDialog(parent) {
     text_->setObjectName(QStringLiteral("NotesText"));
     text_->setReadOnly(true);
     text_->setLineWrapMode(QPlainTextEdit::NoWrap);
-    text_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    text_->setFont(FixedWidthFont());
     text_->setTabStopDistance(8 * QFontMetricsF(text_->font()).horizontalAdvance(QLatin1Char(' ')));
     pictures_ = new QScrollArea(splitter_);
     pictures_->setObjectName(QStringLiteral("NotesPictures"));

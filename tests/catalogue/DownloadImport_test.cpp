@@ -60,6 +60,7 @@ protected:
         EXPECT_TRUE(WriteArchiver(state));
         const auto listing = ListArchive(state, quiet, Levels(archive));
         RemoveArchiver(state);
+        EXPECT_TRUE(listing.has_value()) << "the archiver could not list " << archive;
         std::vector<std::string> out;
         for (const ArchivedFile& f : listing.value_or(std::vector<ArchivedFile>{}))
             out.push_back(f.Name + " " + std::to_string(f.Size));

@@ -9,6 +9,7 @@
 #include "support/GobWriter.h"
 #include "support/RecordingHost.h"
 #include "support/TempDir.h"
+#include "ui/FixedFont.h"
 #include "ui/MainWindow.h"
 #include "ui/NotesWindow.h"
 
@@ -135,7 +136,7 @@ void NotesWindowTest::showsTheReadmeIn80ColumnsAndThePicturesFitted() {
     const QString shownText = "readme.txt\n" + art + "\n  Caf\u00e9 Sith \u2013 a level\n" + art;
     QCOMPARE(text->toPlainText(), shownText);
     QVERIFY(text->isReadOnly());
-    QVERIFY(QFontInfo(text->font()).fixedPitch());
+    QVERIFY(gobshelf::ui::IsFixedWidth(text->font()));
     // The window is as wide as the 80 columns need: nothing to scroll sideways, nothing
     // wrapped.
     QCOMPARE(text->lineWrapMode(), QPlainTextEdit::NoWrap);
