@@ -1,5 +1,6 @@
-// Reading downloads (ZIP, 7z, RAR) over arbitrary bytes: listing and reading never fail
-// silently, every name comes out as UTF-8, and no entry hands out more data than it claims.
+// Reading downloads (ZIP, 7z, RAR) over arbitrary bytes: every name comes out as UTF-8, a
+// whole listing and a whole read meet the same entries, and a reader that stops at an entry's
+// claimed size (as the import does) is not kept reading.
 #include "downloads/LibarchiveReader.h"
 #include "text/Text.h"
 
@@ -16,6 +17,7 @@ namespace {
 class CheckingSink final : public ArchiveSink {
 public:
     bool Begin(std::size_t, const ArchiveEntry& entry) override {
+        if (stopped_) __builtin_trap(); // a stopped read went on
         if (!text::IsValidUtf8(entry.Name) || entry.Name.empty()) __builtin_trap();
         claimed_ = entry.SizeKnown ? entry.Size : UINT64_MAX;
         got_ = 0;
@@ -23,7 +25,7 @@ public:
         return entry.Type == ArchiveEntryType::File;
     }
     bool Data(const void* data, std::size_t size) override {
-        if (!data && size) __builtin_trap();
+        if (stopped_ || (!data && size)) __builtin_trap();
         got_ += size;
         // The same limit the import keeps: past the claim, reading stops.
         stopped_ = stopped_ || got_ > claimed_;

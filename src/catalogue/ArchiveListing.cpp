@@ -1,5 +1,7 @@
 #include "catalogue/ArchiveListing.h"
 
+#include "text/Text.h"
+
 #include "catalogue/ArchiverTool.h"
 #include "platform/Process.h"
 
@@ -43,6 +45,11 @@ bool HoldsFile(const std::vector<ArchivedFile>& entries, std::string_view name,
                std::uint64_t size) {
     return std::any_of(entries.begin(), entries.end(),
                        [&](const ArchivedFile& f) { return f.Name == name && f.Size == size; });
+}
+
+bool HoldsStoredFile(const std::vector<ArchivedFile>& entries, std::string_view name,
+                     std::uint64_t size) {
+    return HoldsFile(entries, name, size) || HoldsFile(entries, text::ToDisplayUtf8(name), size);
 }
 
 } // namespace gobshelf

@@ -28,5 +28,9 @@ std::vector<ArchivedFile> ParseArchiveListing(std::string_view output);
 ListArchive(const AppState& state, Host& host, const std::string& archivePath);
 
 bool HoldsFile(const std::vector<ArchivedFile>& entries, std::string_view name, std::uint64_t size);
+// The same for a file the archiver stored under its own name: an archiver stores a name that is
+// no UTF-8 as its Windows-1252 reading in UTF-8, so either spelling counts.
+bool HoldsStoredFile(const std::vector<ArchivedFile>& entries, std::string_view name,
+                     std::uint64_t size);
 
 } // namespace gobshelf

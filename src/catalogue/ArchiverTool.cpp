@@ -56,6 +56,16 @@ int RunArchiver(const AppState& state, Host& host, const std::vector<std::string
     }
 }
 
+std::string ArchiverFailure(int code) {
+    return code < 0 ? std::string("the archiver could not be started, or was stopped")
+                    : "the archiver failed to store it (exit code " + std::to_string(code) + ")";
+}
+
+bool ArchiveWritable(const std::string& archivePath) {
+    const auto kind = platform::KindOfEntry(archivePath);
+    return kind == platform::EntryKind::Missing || kind == platform::EntryKind::RegularFile;
+}
+
 std::vector<std::string> PackArguments(const std::string& archivePath,
                                        const std::string& containerPath) {
     return {"-o+", "-m5", "-ep1", "a", archivePath, containerPath};

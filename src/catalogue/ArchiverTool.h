@@ -26,6 +26,13 @@ void RemoveArchiver(const AppState& state);
                               const std::vector<std::string>& arguments,
                               const std::string& workingFolder = {});
 
+// Why a run of the archiver that packed files failed, for a player: code is RunArchiver's
+// (not 0).
+std::string ArchiverFailure(int code);
+// Whether the archiver may write the archive at archivePath: it is missing or a regular file
+// (on a pipe the archiver would wait for ever; on a folder it would fail).
+bool ArchiveWritable(const std::string& archivePath);
+
 // Argument vectors (without the program) of the archiver command lines:
 // -o+ -m5 -ep1 a ARCHIVE CONTAINER (pack a dropped container under its bare name) and
 // -o+ e ARCHIVE (unpack into the working folder).

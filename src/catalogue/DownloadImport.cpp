@@ -10,6 +10,8 @@
 #include "platform/Platform.h"
 #include "text/Text.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -59,6 +61,17 @@ std::string WritableName(std::string_view name) {
     }
     while (!out.empty() && (out.back() == ' ' || out.back() == '.'))
         out.back() = '_'; // Windows drops them, and "." or ".." is no name
+#ifdef _WIN32
+    // A device's name (CON, NUL, COM1, also with an extension) would open the device.
+    const std::string stem = text::UpperAscii(std::string_view(out).substr(0, out.find('.')));
+    static constexpr std::string_view kDevices[] = {"CON", "PRN",    "AUX",
+                                                    "NUL", "CONIN$", "CONOUT$"};
+    const bool numbered = stem.size() == 4 &&
+                          (stem.starts_with("COM") || stem.starts_with("LPT")) && stem[3] >= '0' &&
+                          stem[3] <= '9';
+    if (numbered || std::find(std::begin(kDevices), std::end(kDevices), stem) != std::end(kDevices))
+        out.insert(0, "_");
+#endif
     return out;
 }
 
@@ -82,7 +95,8 @@ std::string UniqueName(const std::string& name, std::vector<std::string>& taken)
 constexpr const char* kNothingTaken = "; nothing was taken from it";
 
 std::string Megabytes(std::uint64_t bytes) {
-    const std::uint64_t tenths = (bytes * 10 + (1 << 20) / 2) / (1 << 20);
+    const std::uint64_t tenths =
+        bytes / (1 << 20) * 10 + (bytes % (1 << 20) * 10 + (1 << 19)) / (1 << 20);
     return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " MB";
 }
 
@@ -122,7 +136,8 @@ public:
         if (current_->Size && current_->Written > *current_->Size)
             return Stop("its entry \"" + current_->EntryName +
                         "\" holds more data than it says it does (it is damaged)");
-        if (total_ > limit_) return Stop("it unpacks to more than it says it does");
+        if (total_ > limit_)
+            return Stop("it unpacks to more than it says it does, or than there is room for");
         out_->write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
         return *out_ || Stop("could not write " + current_->Target);
     }
@@ -154,7 +169,8 @@ private:
 struct DownloadPlan {
     std::vector<PlannedFile> Files;
     std::vector<std::string> Nested; // archives inside the download, stored but not opened
-    std::uint64_t Total = 0;
+    std::uint64_t Total = 0;         // of the sizes the entries' headers give
+    bool UnknownSizes = false;       // some entry gives none
     std::string Refusal;
 };
 
@@ -190,6 +206,7 @@ DownloadPlan PlanDownload(const ArchiveContents& contents, const std::string& st
         file.EntryName = e.Name;
         if (e.SizeKnown) file.Size = e.Size;
         plan.Total += e.Size;
+        plan.UnknownSizes = plan.UnknownSizes || !e.SizeKnown;
         file.Package = IsPackageName(base);
         if (file.Package) {
             if (base == "." || base == ".." || base.find(':') != std::string_view::npos ||
@@ -218,10 +235,49 @@ bool MakeFolders(const DownloadPlan& plan) {
     return true;
 }
 
-// Whether the listing holds name with size (an archiver stores a name that is no UTF-8 as its
-// Windows-1252 reading in UTF-8).
-bool Holds(const std::vector<ArchivedFile>& listing, const std::string& name, std::uint64_t size) {
-    return HoldsFile(listing, name, size) || HoldsFile(listing, text::ToDisplayUtf8(name), size);
+// Room for the files' paths on one archiver command line, well within Windows' 32,767
+// characters.
+constexpr std::size_t kCommandLineRoom = 16000;
+
+// Compares one entry of an archive with a file, byte by byte.
+class EntryComparison final : public ArchiveSink {
+public:
+    EntryComparison(std::string name, const std::string& file)
+        : name_(std::move(name)), in_(platform::FsPath(file), std::ios::binary) {}
+
+    bool Begin(std::size_t, const ArchiveEntry& entry) override {
+        if (entry.Name != name_ || entry.Type != ArchiveEntryType::File) return false;
+        seen_ = true;
+        same_ = static_cast<bool>(in_);
+        return true;
+    }
+    bool Data(const void* data, std::size_t size) override {
+        buffer_.resize(size);
+        in_.read(buffer_.data(), static_cast<std::streamsize>(size));
+        same_ = same_ && static_cast<std::size_t>(in_.gcount()) == size &&
+                std::equal(buffer_.begin(), buffer_.end(), static_cast<const char*>(data));
+        return same_;
+    }
+    bool End() override {
+        same_ = same_ && in_.peek() == std::char_traits<char>::eof();
+        return false; // one entry is all that was asked
+    }
+    bool Same() const { return seen_ && same_; }
+
+private:
+    std::string name_;
+    std::ifstream in_;
+    std::vector<char> buffer_;
+    bool seen_ = false;
+    bool same_ = false;
+};
+
+// Whether the archive's entry entryName holds exactly the bytes of file.
+bool ArchiveEntryHoldsFile(const ArchiveReader& reader, const std::string& archivePath,
+                           const std::string& entryName, const std::string& file) {
+    EntryComparison comparison(entryName, file);
+    (void)reader.Read(archivePath, comparison); // a failed read leaves Same() false
+    return comparison.Same();
 }
 
 class DownloadImporter {
@@ -260,7 +316,10 @@ public:
                                    Megabytes(*free) + " are free for the levels folder");
         if (!MakeFolders(plan)) return Leave(path, "could not be unpacked: no folder for it");
 
-        StagingSink sink(plan.Files, std::min(plan.Total, kMaxDownloadUnpackedBytes));
+        // What the headers claim, or, where an entry claims nothing, what may be unpacked at all.
+        std::uint64_t limit = std::min(plan.Total, kMaxDownloadUnpackedBytes);
+        if (plan.UnknownSizes) limit = std::min(kMaxDownloadUnpackedBytes, free.value_or(limit));
+        StagingSink sink(plan.Files, limit);
         const std::string readError = reader.Read(path, sink);
         if (!readError.empty() || !sink.Error().empty())
             return Leave(path, "could not be unpacked: " +
@@ -317,36 +376,84 @@ private:
                              " of this download, with other contents, goes into " + archiveShown +
                              " too, and only one of them could be kept there";
         placed_.emplace(key, package.Target);
-        if (const auto kind = platform::KindOfEntry(archivePath);
-            kind != platform::EntryKind::Missing && kind != platform::EntryKind::RegularFile)
+        if (!ArchiveWritable(archivePath))
             return shownName + ": " + archiveShown + ", its archive, is not a regular file";
         if (!archiverWritten_) {
             (void)WriteArchiver(state_); // a failure shows below: the archiver cannot be started
             archiverWritten_ = true;
         }
         std::vector<std::string> files{package.Target};
-        files.insert(files.end(), others.begin(), others.end());
-        const int code = RunArchiver(state_, host_, PackArguments(archivePath, files));
-        if (code != 0)
-            return shownName + ": " +
-                   (code < 0 ? std::string("the archiver could not be started, or was stopped")
-                             : "the archiver failed to store it (exit code " +
-                                   std::to_string(code) + ")");
+        const auto kept = KeepBeside(archivePath, others);
+        if (!kept) return shownName + ": " + archiveShown + " could not be read";
+        files.insert(files.end(), kept->begin(), kept->end());
+        // A few files per run: the command line of a download of thousands of files would be
+        // longer than Windows takes.
+        std::size_t next = 0;
+        while (next < files.size()) {
+            std::vector<std::string> batch;
+            std::size_t length = 0;
+            for (; next < files.size() && (batch.empty() || length < kCommandLineRoom); ++next) {
+                length += files[next].size() + 3;
+                batch.push_back(files[next]);
+            }
+            const int code = RunArchiver(state_, host_, PackArguments(archivePath, batch));
+            if (code != 0) return shownName + ": " + ArchiverFailure(code);
+        }
         const auto listing = ListArchive(state_, host_, archivePath);
         bool held = listing.has_value();
         for (const std::string& file : files) {
             const auto size = platform::FileSize(file);
             const std::string fileName(BaseName(file));
-            held = held && size && Holds(*listing, fileName, *size);
+            held = held && size && HoldsStoredFile(*listing, fileName, *size);
         }
         if (!held) return shownName + ": " + archiveShown + " could not be shown to hold it";
         state_.Catalogue[GameIndex(game)].push_back(std::move(classified.Package->Entry));
         return {};
     }
 
+    // The download's other files as they go into archivePath: a file whose name the archive
+    // already holds with other bytes (the readme of another download of a package of the same
+    // title) goes in under a free name instead of replacing it. Nothing when the archive
+    // cannot be read.
+    std::optional<std::vector<std::string>> KeepBeside(const std::string& archivePath,
+                                                       const std::vector<std::string>& others) {
+        if (others.empty() || platform::KindOfEntry(archivePath) == platform::EntryKind::Missing)
+            return others;
+        const ArchiveContents contents = state_.Archives->List(archivePath);
+        if (!contents.Error.empty()) return std::nullopt;
+        std::vector<std::string> taken;
+        for (const ArchiveEntry& e : contents.Entries)
+            taken.emplace_back(BaseName(e.Name));
+        for (const std::string& other : others)
+            taken.emplace_back(BaseName(other));
+        std::vector<std::string> files;
+        for (const std::string& other : others) {
+            const std::string name(BaseName(other));
+            const auto held = std::find_if(
+                contents.Entries.begin(), contents.Entries.end(),
+                [&](const ArchiveEntry& e) { return SameFileName(BaseName(e.Name), name); });
+            if (held == contents.Entries.end() ||
+                ArchiveEntryHoldsFile(*state_.Archives, archivePath, held->Name, other)) {
+                files.push_back(other);
+                continue;
+            }
+            const std::string folder =
+                platform::JoinPath(platform::FolderOf(platform::FolderOf(other)),
+                                   "renamed" + std::to_string(++renamed_));
+            const std::string copy = platform::JoinPath(folder, UniqueName(name, taken));
+            std::error_code error;
+            if (!platform::MakeFolder(folder) ||
+                !std::filesystem::copy_file(platform::FsPath(other), platform::FsPath(copy), error))
+                return std::nullopt;
+            files.push_back(copy);
+        }
+        return files;
+    }
+
     AppState& state_;
     Host& host_;
     DownloadImportResult& result_;
+    int renamed_ = 0;
     bool archiverWritten_ = false;
     // Per download: where each package went (archive and name), and its unpacked file.
     std::map<std::string, std::string> placed_;

@@ -83,9 +83,7 @@ LeftFileList ImportNewPackages(AppState& state, Host& host, const PassCounters& 
         const GameKind game = classified.Package->Game;
         PackageEntry& entry = classified.Package->Entry;
         const std::string archivePath = ArchivePath(state.LevelsFolder, game, entry.ArchiveName);
-        if (const auto kind = platform::KindOfEntry(archivePath);
-            kind != platform::EntryKind::Missing && kind != platform::EntryKind::RegularFile) {
-            // The archiver would wait on a pipe for ever, or fail on a folder.
+        if (!ArchiveWritable(archivePath)) {
             left.push_back({path, ShownInLevelsFolder(state.LevelsFolder, archivePath) +
                                       ", its archive, is not a regular file"});
             continue;
@@ -97,10 +95,7 @@ LeftFileList ImportNewPackages(AppState& state, Host& host, const PassCounters& 
         }
         const int code = RunArchiver(state, host, PackArguments(archivePath, path));
         if (code != 0) {
-            left.push_back(
-                {path, code < 0 ? std::string("the archiver could not be started, or was stopped")
-                                : "the archiver failed to store it (exit code " +
-                                      std::to_string(code) + ")"});
+            left.push_back({path, ArchiverFailure(code)});
             continue;
         }
         archived.push_back({path, file.Name, archivePath, game, std::move(entry)});
@@ -128,10 +123,7 @@ LeftFileList ImportNewPackages(AppState& state, Host& host, const PassCounters& 
             it = listings.emplace(a.ArchivePath, ListArchive(state, host, a.ArchivePath)).first;
         const std::optional<std::uint64_t> size = platform::FileSize(a.ContainerPath);
         const std::string archiveShown = ShownInLevelsFolder(state.LevelsFolder, a.ArchivePath);
-        // An archiver stores a name that is no UTF-8 as its Windows-1252 reading in UTF-8.
-        const bool held = it->second && size &&
-                          (HoldsFile(*it->second, a.FileName, *size) ||
-                           HoldsFile(*it->second, text::ToDisplayUtf8(a.FileName), *size));
+        const bool held = it->second && size && HoldsStoredFile(*it->second, a.FileName, *size);
         if (!held) {
             left.push_back({a.ContainerPath,
                             "kept, because " + archiveShown + " could not be shown to hold it"});

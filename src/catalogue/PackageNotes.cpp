@@ -229,10 +229,15 @@ PackageNotes ReadStoredPackageNotes(const ShellState& shell, GameKind game,
     const std::string path = ArchivePath(shell.LevelsFolder, game, package.ArchiveName);
     const std::string shownName =
         text::ToDisplayUtf8(ShownInLevelsFolder(shell.LevelsFolder, path));
-    if (!platform::FileExists(path)) {
+    const platform::EntryKind kind = platform::KindOfEntry(path);
+    if (kind == platform::EntryKind::Missing || kind == platform::EntryKind::Folder) {
         notes.Error = "The archive " + shownName +
                       " is no longer in the levels folder. Refresh looks at the levels folder "
                       "again.";
+        return notes;
+    }
+    if (kind != platform::EntryKind::RegularFile) { // opening a pipe would wait for ever
+        notes.Error = "The archive " + shownName + " is not a regular file, so it was not read.";
         return notes;
     }
     if (!shell.Archives) {

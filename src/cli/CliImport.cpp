@@ -1,3 +1,4 @@
+#include "catalogue/CataloguePass.h"
 #include "catalogue/DownloadImport.h"
 #include "cli/Cli.h"
 #include "cli/CliCatalogue.h"
@@ -50,7 +51,9 @@ int RunImport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     }
     AppState state = MakeCliState(parsed->Paths, scratch.Path());
     CliHost host;
-    const DropResult result = FileDroppedPackages(state, host, files, {});
+    DropResult result = FileDroppedPackages(state, host, files, {});
+    // With nothing to copy (only files lying in the levels folder already) no pass ran yet.
+    if (!result.Refused && result.Pass.Rounds == 0) result.Pass = RunCataloguePass(state, host);
     host.PrintMessages(err);
     PrintCatalogue(out, state.Catalogue);
     return allTaken && result.Problems.empty() && result.Pass.LeftFiles.empty() &&

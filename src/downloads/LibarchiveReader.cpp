@@ -250,9 +250,14 @@ std::string LibarchiveReader::Read(const std::string& path, ArchiveSink& sink) c
                 error = Reason(*api, a.get());
                 return false;
             }
-            // A sparse entry's holes are zeros.
+            // A sparse entry's holes are zeros; a hole past the entry's own size is damage.
+            if (offset < 0 ||
+                (entry.SizeKnown && static_cast<std::uint64_t>(offset) > entry.Size)) {
+                error = "it is damaged (an entry's data lies outside it)";
+                return false;
+            }
             static const char zeros[4096] = {};
-            while (offset >= 0 && written < static_cast<std::uint64_t>(offset)) {
+            while (written < static_cast<std::uint64_t>(offset)) {
                 const auto gap = static_cast<std::size_t>(std::min<std::uint64_t>(
                     sizeof zeros, static_cast<std::uint64_t>(offset) - written));
                 if (!sink.Data(zeros, gap)) return false;

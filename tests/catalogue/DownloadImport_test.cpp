@@ -286,6 +286,27 @@ TEST_F(DownloadTest, RarDownloadsAreFiledAndArchivesInsideAreStoredUnopened) {
         << report.Problems[0];
 }
 
+// Two downloads of packages of one title share an archive: the second one's readme does not
+// replace the first one's, and the same download dropped again adds nothing.
+TEST_F(DownloadTest, ReadmesOfDownloadsSharingAnArchiveAreAllKept) {
+    const std::string alpha = BuildGob({{"episode.jk", EpisodeJk("Twin", "1")}, {"a.jkl", "a"}});
+    const std::string beta = BuildGob({{"episode.jk", EpisodeJk("Twin", "1")}, {"b.jkl", "bb"}});
+    const std::string alphaZip =
+        support::ZipBytes({{"alpha.gob", alpha}, {"readme.txt", "Alpha's readme"}});
+    Drop("alpha.zip", alphaZip);
+    RunCataloguePass(state, host);
+    Drop("beta.zip", support::ZipBytes({{"beta.gob", beta}, {"readme.txt", "Beta's readme!"}}));
+    RunCataloguePass(state, host);
+    Drop("alpha.zip", alphaZip);
+    const CataloguePassReport report = RunCataloguePass(state, host);
+    EXPECT_TRUE(report.LeftFiles.empty());
+    const std::vector<std::string> held{Sized("alpha.gob", alpha), Sized("beta.gob", beta),
+                                        Sized("readme (2).txt", "Beta's readme!"),
+                                        Sized("readme.txt", "Alpha's readme")};
+    EXPECT_EQ(Held("JK/1.Twin.rar"), held);
+    EXPECT_FALSE(Exists("alpha.zip"));
+}
+
 // An archive the catalogue lost is unpacked and its package filed again: the files that came
 // with the package stay beside it.
 TEST_F(DownloadTest, ARestoredArchiveKeepsItsNotesBesideThePackage) {

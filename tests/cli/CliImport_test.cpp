@@ -51,6 +51,17 @@ TEST(CliImport, CopiesPackagesAndDownloadsInAndFilesThem) {
     EXPECT_EQ(r.Code, 1);
     EXPECT_NE(r.Err.find("readme.zip: holds no level package"), std::string::npos) << r.Err;
     EXPECT_TRUE(std::filesystem::exists(levels + "/readme.zip"));
+
+    // A download lying in the levels folder already is filed where it lies.
+    const std::string there = dir.WriteFile(
+        "levels/there.zip",
+        support::ZipBytes(
+            {{"there.gob", BuildGob({{"episode.jk", EpisodeJk("Over There", "1")}})}}));
+    std::filesystem::remove(levels + "/readme.zip");
+    r = RunCliProgram({"import", "--levels", levels, there});
+    EXPECT_EQ(r.Code, 0) << r.Err;
+    EXPECT_NE(r.Out.find("1.Over_There.rar"), std::string::npos) << r.Out;
+    EXPECT_FALSE(std::filesystem::exists(there));
 }
 
 } // namespace
