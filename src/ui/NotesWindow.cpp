@@ -3,9 +3,11 @@
 #include "text/Text.h"
 #include "ui/FixedFont.h"
 
+#include <QBuffer>
 #include <QDialogButtonBox>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QImageReader>
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -25,6 +27,11 @@
 namespace gobshelf::ui {
 
 namespace {
+
+// Pictures are decoded at most this many pixels on their longer side, and at most this many
+// of them.
+constexpr int kMaxPictureSide = 2048;
+constexpr int kMaxPicturesShown = 48;
 
 constexpr int kColumns = 80;
 // Pictures wider than this are scaled down in the window's first size; the player may widen it.
@@ -185,22 +192,37 @@ void NotesWindow::ShowPictures(const PackageNotes& notes) {
     auto* column = new QWidget;
     widestPicture_ = 0;
     pictureList_ = new QVBoxLayout(column);
+    int shown = 0;
     for (const NotePicture& p : notes.Pictures) {
-        QImage image;
-        image.loadFromData(reinterpret_cast<const uchar*>(p.Bytes.data()),
-                           static_cast<int>(p.Bytes.size()));
         auto* caption = new QLabel(column);
         caption->setWordWrap(true);
         caption->setTextFormat(Qt::PlainText);
         pictureList_->addWidget(caption);
+        if (++shown > kMaxPicturesShown) {
+            caption->setText(Utf8(p.Name) + QStringLiteral(" (not shown: the package has more "
+                                                           "pictures than fit one window)"));
+            continue;
+        }
+        // Decoded at most kMaxPictureSide pixels on its longer side: a small file may hold a
+        // picture of tens of thousands of pixels, which is never shown larger than the window.
+        QByteArray bytes =
+            QByteArray::fromRawData(p.Bytes.data(), static_cast<qsizetype>(p.Bytes.size()));
+        QBuffer buffer(&bytes);
+        QImageReader reader(&buffer);
+        const QSize size = reader.size();
+        if (size.isValid() && (size.width() > kMaxPictureSide || size.height() > kMaxPictureSide))
+            reader.setScaledSize(
+                size.scaled(kMaxPictureSide, kMaxPictureSide, Qt::KeepAspectRatio));
+        QImage image = reader.read();
         if (image.isNull()) {
             caption->setText(Utf8(p.Name) + QStringLiteral(": this picture cannot be shown."));
             continue;
         }
+        const QSize original = size.isValid() ? size : image.size();
         caption->setText(QStringLiteral("%1 (%2 \u00d7 %3)")
                              .arg(Utf8(p.Name))
-                             .arg(image.width())
-                             .arg(image.height()));
+                             .arg(original.width())
+                             .arg(original.height()));
         widestPicture_ = std::max(widestPicture_, image.width());
         pictureList_->addWidget(new FittedPicture(std::move(image), column));
         pictureList_->addSpacing(8);

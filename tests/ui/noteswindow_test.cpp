@@ -23,8 +23,10 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
+
 #include <QTreeWidget>
 #include <QtTest>
+#include <cmath>
 
 #include <filesystem>
 
@@ -165,7 +167,8 @@ void NotesWindowTest::showsTheReadmeIn80ColumnsAndThePicturesFitted() {
     QCOMPARE(drawn.pixelColor(drawn.width() / 2, 24).rgb(), kShotColour);
     QVERIFY(shown[1]->width() <= column->width());
     QVERIFY(shown[1]->height() < 60 && shown[1]->height() > 0);
-    QCOMPARE(shown[1]->height(), qRound(60.0 * shown[1]->width() / 3000));
+    // Its aspect kept, to the pixel its decoding at 2048 pixels wide allows.
+    QVERIFY(std::abs(shown[1]->height() - qRound(60.0 * shown[1]->width() / 3000)) <= 1);
 
     QTest::keyClick(text, Qt::Key_Escape);
     QTRY_VERIFY(!w.NotesViewer());
