@@ -1,6 +1,7 @@
 #include "catalogue/ExistenceCheck.h"
 
 #include "catalogue/CatalogueProgress.h"
+#include "catalogue/NameSet.h"
 
 #include <functional>
 
@@ -13,9 +14,7 @@ ExistingFiles::ExistingFiles(const FolderTree& tree) {
     std::size_t files = 0;
     for (const TreeEntry& e : tree.Entries)
         files += e.IsFolder ? 0 : 1;
-    std::size_t size = 16;
-    while (size < 2 * files)
-        size *= 2;
+    const std::size_t size = OpenTableSize(files);
     slots_.resize(size);
     // Views into nameStore_ must not move: reserve it whole first.
     nameStore_.reserve(files);
@@ -24,11 +23,10 @@ ExistingFiles::ExistingFiles(const FolderTree& tree) {
         std::string storage;
         std::string_view key = FileSystemKeyView(e.Name, storage);
         if (!storage.empty()) key = nameStore_.emplace_back(std::move(storage));
-        const std::size_t hash = std::hash<std::string_view>{}(key);
-        std::size_t i = hash & (size - 1);
-        while (!slots_[i].Key.empty())
+        std::size_t i = std::hash<std::string_view>{}(key) & (size - 1);
+        while (slots_[i].Key.data())
             i = (i + 1) & (size - 1);
-        slots_[i] = {hash, key, e.Folder};
+        slots_[i] = {key, e.Folder};
     }
 }
 
@@ -40,11 +38,11 @@ bool ExistingFiles::Contains(std::string_view archiveName) const {
     if (name.empty()) return false;
     const std::string_view folderPart =
         cut == std::string_view::npos ? std::string_view() : key.substr(0, cut);
-    const std::size_t hash = std::hash<std::string_view>{}(name);
     const std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = hash & mask; !slots_[i].Key.empty(); i = (i + 1) & mask) {
+    for (std::size_t i = std::hash<std::string_view>{}(name)&mask; slots_[i].Key.data();
+         i = (i + 1) & mask) {
         const Slot& slot = slots_[i];
-        if (slot.Hash != hash || slot.Key != name) continue;
+        if (slot.Key != name) continue;
         if (cut == std::string_view::npos) return true;
         const std::string_view folder = folderKeys_[slot.Folder];
         if (folder.size() == folderPart.size()

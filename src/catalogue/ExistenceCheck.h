@@ -23,16 +23,15 @@ public:
 
 private:
     struct Slot {
-        std::size_t Hash = 0;
-        std::string_view Key; // the file name's key; empty in a free slot
+        std::string_view Key; // the file name's key; a free slot's has no data
         std::uint32_t Folder = 0;
     };
 
     std::vector<std::string> folderKeys_; // per folder, its relative path as a key
     std::vector<std::string> nameStore_;  // keys that differ from the names
-    // File name key -> folder, as one open-addressed table (a power of two in size, at most
-    // half full, probed linearly; a name in several folders takes several slots): tens of
-    // thousands of archives are looked up without a node allocated for each.
+    // File name key -> folder, as one open-addressed table (see NameSet; a name in several
+    // folders takes several slots): tens of thousands of archives are looked up without a node
+    // allocated for each.
     std::vector<Slot> slots_;
 };
 

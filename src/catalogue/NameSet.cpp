@@ -4,38 +4,44 @@
 
 namespace gobshelf {
 
-NameSet::NameSet(std::size_t count) {
+std::size_t OpenTableSize(std::size_t count) {
     std::size_t size = 16;
-    while (size < 2 * count)
+    while (3 * size < 4 * count)
         size *= 2;
-    slots_.resize(size);
+    return size;
 }
 
+NameSet::NameSet(std::size_t count) : slots_(OpenTableSize(count)) {}
+
 void NameSet::insert(std::string_view name) {
-    if (2 * (count_ + 1) > slots_.size()) Grow();
-    const std::size_t hash = std::hash<std::string_view>{}(name);
+    if (name.empty()) {
+        hasEmpty_ = true;
+        return;
+    }
+    if (4 * (count_ + 1) > 3 * slots_.size()) Grow();
     const std::size_t mask = slots_.size() - 1;
-    std::size_t i = hash & mask;
-    for (; slots_[i].Used; i = (i + 1) & mask)
-        if (slots_[i].Hash == hash && slots_[i].Name == name) return;
-    slots_[i] = {hash, name, true};
+    std::size_t i = std::hash<std::string_view>{}(name)&mask;
+    for (; slots_[i].data(); i = (i + 1) & mask)
+        if (slots_[i] == name) return;
+    slots_[i] = name;
     ++count_;
 }
 
 bool NameSet::contains(std::string_view name) const {
-    const std::size_t hash = std::hash<std::string_view>{}(name);
+    if (name.empty()) return hasEmpty_;
     const std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = hash & mask; slots_[i].Used; i = (i + 1) & mask)
-        if (slots_[i].Hash == hash && slots_[i].Name == name) return true;
+    for (std::size_t i = std::hash<std::string_view>{}(name)&mask; slots_[i].data();
+         i = (i + 1) & mask)
+        if (slots_[i] == name) return true;
     return false;
 }
 
 void NameSet::Grow() {
-    std::vector<Slot> old(2 * slots_.size());
+    std::vector<std::string_view> old(2 * slots_.size());
     old.swap(slots_);
     count_ = 0;
-    for (const Slot& s : old)
-        if (s.Used) insert(s.Name);
+    for (std::string_view name : old)
+        if (name.data()) insert(name);
 }
 
 } // namespace gobshelf

@@ -36,7 +36,11 @@ bool MentionsRar(std::string_view name) {
 } // namespace
 
 NameSet ListedFileNames(const PackageCatalogue& catalogue) {
-    NameSet names(2 * (catalogue[0].size() + catalogue[1].size()));
+    std::size_t count = 0;
+    for (const auto& list : catalogue)
+        for (const PackageEntry& e : list)
+            count += text::IStartsWith(e.ArchiveName, "Mods\\") ? 2 : 1;
+    NameSet names(count);
     for (const auto& list : catalogue)
         for (const PackageEntry& e : list) {
             const std::string_view name = e.ArchiveName;
