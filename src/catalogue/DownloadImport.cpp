@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <unordered_set>
 
 namespace gobshelf {
 
@@ -75,20 +76,25 @@ std::string WritableName(std::string_view name) {
     return out;
 }
 
-// name, or "stem (n).ext" for the first n that is not taken yet (in any letter case).
-std::string UniqueName(const std::string& name, std::vector<std::string>& taken) {
-    const auto used = [&](const std::string& candidate) {
-        for (const std::string& t : taken)
-            if (text::IEquals(t, candidate)) return true;
-        return false;
-    };
+// Names already given, without regard to the case of a-z.
+class TakenNames {
+public:
+    void Add(std::string_view name) { upper_.insert(text::UpperAscii(name)); }
+    bool Has(std::string_view name) const { return upper_.contains(text::UpperAscii(name)); }
+
+private:
+    std::unordered_set<std::string> upper_;
+};
+
+// name, or "stem (n).ext" for the first n that is not taken yet; taken then holds it too.
+std::string UniqueName(const std::string& name, TakenNames& taken) {
     std::string candidate = name;
     const std::size_t dot = name.rfind('.');
     const std::string stem = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
     const std::string extension = name.substr(stem.size());
-    for (int n = 2; used(candidate); ++n)
+    for (int n = 2; taken.Has(candidate); ++n)
         candidate = stem + " (" + std::to_string(n) + ")" + extension;
-    taken.push_back(candidate);
+    taken.Add(candidate);
     return candidate;
 }
 
@@ -176,7 +182,7 @@ struct DownloadPlan {
 
 DownloadPlan PlanDownload(const ArchiveContents& contents, const std::string& staging) {
     DownloadPlan plan;
-    std::vector<std::string> otherNames;
+    TakenNames otherNames;
     int packages = 0;
     for (std::size_t i = 0; i < contents.Entries.size(); ++i) {
         const ArchiveEntry& e = contents.Entries[i];
@@ -421,11 +427,11 @@ private:
             return others;
         const ArchiveContents contents = state_.Archives->List(archivePath);
         if (!contents.Error.empty()) return std::nullopt;
-        std::vector<std::string> taken;
+        TakenNames taken;
         for (const ArchiveEntry& e : contents.Entries)
-            taken.emplace_back(BaseName(e.Name));
+            taken.Add(BaseName(e.Name));
         for (const std::string& other : others)
-            taken.emplace_back(BaseName(other));
+            taken.Add(BaseName(other));
         std::vector<std::string> files;
         for (const std::string& other : others) {
             const std::string name(BaseName(other));
