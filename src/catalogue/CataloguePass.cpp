@@ -23,6 +23,7 @@ namespace {
 struct RoundResult {
     LeftFileList Left;
     std::vector<std::string> Problems;
+    std::vector<std::string> Notes;
 };
 
 // sizeHint: the length the text is likely to have (that of the file it replaces).
@@ -74,7 +75,7 @@ RoundResult RunRound(AppState& state, Host& host, PassCounters& counters, bool m
     CountNewPackages(state, host, counters);
     result.Left = ImportNewPackages(state, host, counters);
     result.Left.insert(result.Left.end(), downloads.Left.begin(), downloads.Left.end());
-    result.Problems.insert(result.Problems.end(), downloads.Notes.begin(), downloads.Notes.end());
+    result.Notes = std::move(downloads.Notes);
 
     // One walk of the levels tree serves the archive count, the existence check and the
     // restore.
@@ -118,10 +119,12 @@ RoundResult RunRound(AppState& state, Host& host, PassCounters& counters, bool m
 }
 
 void TellPlayer(const AppState& state, const CataloguePassReport& report, Host& host) {
-    if (report.LeftFiles.empty() && report.Problems.empty()) return;
+    if (report.LeftFiles.empty() && report.Problems.empty() && report.Notes.empty()) return;
     std::string text;
     for (const std::string& problem : report.Problems)
         text += problem + "\n";
+    for (const std::string& note : report.Notes)
+        text += note + "\n";
     if (!report.LeftFiles.empty()) {
         if (!text.empty()) text += "\n";
         text += "These files were left where they are in the levels folder:\n";
@@ -157,6 +160,7 @@ CataloguePassReport RunCataloguePass(AppState& state, Host& host) {
         std::sort(report.LeftFiles.begin(), report.LeftFiles.end(),
                   [](const LeftFile& a, const LeftFile& b) { return a.Path < b.Path; });
         report.Problems = std::move(round.Problems);
+        report.Notes = std::move(round.Notes);
         if (counters.CatalogueComplete) break;
         state.ProgressBase = 0.0;
     }

@@ -17,6 +17,9 @@ struct CataloguePassReport {
     LeftFileList LeftFiles;
     // Files the pass could not write or read (readme.txt, .listing), in player's words.
     std::vector<std::string> Problems;
+    // What the player should know that is no failure (an archive inside a download, stored as
+    // it is), told with the rest.
+    std::vector<std::string> Notes;
     // How many rounds the pass ran: more than one when it restored archives.
     int Rounds = 0;
     // True when another long operation was running: the pass did nothing at all.

@@ -280,10 +280,13 @@ TEST_F(DownloadTest, RarDownloadsAreFiledAndArchivesInsideAreStoredUnopened) {
     const std::vector<std::string> held{Sized("extras.zip", support::ZipBytes({{"x.txt", "x"}})),
                                         Sized("mypack.gob", kMy), Sized("mypack.txt", kReadme)};
     EXPECT_EQ(Held("JK/1.My_Pack.rar"), held);
-    ASSERT_EQ(report.Problems.size(), 1u);
-    EXPECT_NE(report.Problems[0].find("release.rar: extras.zip inside it was stored"),
+    EXPECT_TRUE(report.Problems.empty());
+    ASSERT_EQ(report.Notes.size(), 1u);
+    EXPECT_NE(report.Notes[0].find("release.rar: extras.zip inside it was stored"),
               std::string::npos)
-        << report.Problems[0];
+        << report.Notes[0];
+    ASSERT_FALSE(host.Messages.empty());
+    EXPECT_NE(host.Messages.back().Text.find(report.Notes[0]), std::string::npos);
 }
 
 // Two downloads of packages of one title share an archive: the second one's readme does not
