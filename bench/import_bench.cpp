@@ -41,15 +41,6 @@ public:
     }
 };
 
-std::string Noise(unsigned seed, std::size_t size) {
-    std::string out(size, '\0');
-    for (char& c : out) {
-        seed = seed * 1103515245u + 12345u;
-        c = static_cast<char>(seed >> 16);
-    }
-    return out;
-}
-
 void WriteBytes(const fs::path& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -84,7 +75,7 @@ int main() {
         const std::string n = std::to_string(i);
         const std::string package = support::BuildGob(
             {{"episode.jk", support::EpisodeJk("Download Number " + n, "1")},
-             {"jkl\\level" + n + ".jkl", Noise(static_cast<unsigned>(i), kPackageBytes)}});
+             {"jkl\\level" + n + ".jkl", support::Noise(static_cast<unsigned>(i), kPackageBytes)}});
         zips.push_back(originals / ("release" + n + ".zip"));
         WriteBytes(zips.back(), support::ZipBytes({{"level" + n + ".gob", package},
                                                    {"level" + n + ".txt", "Readme " + n}}));

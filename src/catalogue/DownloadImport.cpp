@@ -3,6 +3,7 @@
 #include "catalogue/ArchiveListing.h"
 #include "catalogue/ArchiverTool.h"
 #include "catalogue/Classify.h"
+#include "catalogue/Episode.h"
 #include "catalogue/FolderWalk.h"
 #include "catalogue/LevelsFolder.h"
 #include "catalogue/Temporaries.h"
@@ -25,12 +26,6 @@ namespace {
 bool EndsWithNoCase(std::string_view name, std::string_view suffix) {
     return name.size() > suffix.size() &&
            text::IEquals(name.substr(name.size() - suffix.size()), suffix);
-}
-
-// The last part of an entry's name.
-std::string_view BaseName(std::string_view name) {
-    const std::size_t cut = name.find_last_of("/\\");
-    return cut == std::string_view::npos ? name : name.substr(cut + 1);
 }
 
 // Why an entry's name must not be used at all (it would lead out of any folder it is unpacked
@@ -205,7 +200,7 @@ DownloadPlan PlanDownload(const ArchiveContents& contents, const std::string& st
             plan.Refusal = "it is password-protected (" + quoted + ")" + kNothingTaken;
             return plan;
         }
-        const std::string_view base = BaseName(e.Name);
+        const std::string_view base = text::LastNamePart(e.Name);
         if (base.empty()) continue; // a folder written as a file entry
         PlannedFile file;
         file.Index = i;
@@ -213,7 +208,7 @@ DownloadPlan PlanDownload(const ArchiveContents& contents, const std::string& st
         if (e.SizeKnown) file.Size = e.Size;
         plan.Total += e.Size;
         plan.UnknownSizes = plan.UnknownSizes || !e.SizeKnown;
-        file.Package = IsPackageName(base);
+        file.Package = GameOfContainer(base).has_value();
         if (file.Package) {
             if (base == "." || base == ".." || base.find(':') != std::string_view::npos ||
                 WritableName(base) != base) {
@@ -365,7 +360,7 @@ private:
     // Files one package of the download with the download's other files; empty when it is
     // filed and its archive shown to hold all of them, else why not.
     std::string FilePackage(const PlannedFile& package, const std::vector<std::string>& others) {
-        const std::string shownName(BaseName(package.EntryName));
+        const std::string shownName(text::LastNamePart(package.EntryName));
         Classification classified = ClassifyPackage(package.Target);
         if (!classified.Package) return shownName + ": " + classified.Problem;
         const GameKind game = classified.Package->Game;
@@ -409,7 +404,7 @@ private:
         bool held = listing.has_value();
         for (const std::string& file : files) {
             const auto size = platform::FileSize(file);
-            const std::string fileName(BaseName(file));
+            const std::string fileName(text::LastNamePart(file));
             held = held && size && HoldsStoredFile(*listing, fileName, *size);
         }
         if (!held) return shownName + ": " + archiveShown + " could not be shown to hold it";
@@ -429,15 +424,16 @@ private:
         if (!contents.Error.empty()) return std::nullopt;
         TakenNames taken;
         for (const ArchiveEntry& e : contents.Entries)
-            taken.Add(BaseName(e.Name));
+            taken.Add(text::LastNamePart(e.Name));
         for (const std::string& other : others)
-            taken.Add(BaseName(other));
+            taken.Add(text::LastNamePart(other));
         std::vector<std::string> files;
         for (const std::string& other : others) {
-            const std::string name(BaseName(other));
+            const std::string name(text::LastNamePart(other));
             const auto held = std::find_if(
-                contents.Entries.begin(), contents.Entries.end(),
-                [&](const ArchiveEntry& e) { return SameFileName(BaseName(e.Name), name); });
+                contents.Entries.begin(), contents.Entries.end(), [&](const ArchiveEntry& e) {
+                    return SameFileName(text::LastNamePart(e.Name), name);
+                });
             if (held == contents.Entries.end() ||
                 ArchiveEntryHoldsFile(*state_.Archives, archivePath, held->Name, other)) {
                 files.push_back(other);
@@ -470,10 +466,6 @@ private:
 bool IsDownloadName(std::string_view name) {
     return EndsWithNoCase(name, ".zip") || EndsWithNoCase(name, ".7z") ||
            EndsWithNoCase(name, ".rar");
-}
-
-bool IsPackageName(std::string_view name) {
-    return EndsWithNoCase(name, ".gob") || EndsWithNoCase(name, ".goo");
 }
 
 DownloadImportResult ImportDownloads(AppState& state, Host& host) {

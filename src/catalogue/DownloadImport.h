@@ -19,8 +19,6 @@ namespace gobshelf {
 
 // A download by its name: ending in .zip, .7z or .rar, in any letter case.
 bool IsDownloadName(std::string_view name);
-// A package by its name: ending in .gob or .goo, in any letter case.
-bool IsPackageName(std::string_view name);
 
 // No download is unpacked to more than this.
 inline constexpr std::uint64_t kMaxDownloadUnpackedBytes = std::uint64_t{4} << 30;

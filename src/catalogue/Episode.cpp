@@ -5,8 +5,7 @@
 namespace gobshelf {
 
 std::optional<GameKind> GameOfContainer(std::string_view fileName) {
-    const std::size_t slash = fileName.find_last_of("/\\");
-    if (slash != std::string_view::npos) fileName.remove_prefix(slash + 1);
+    fileName = text::LastNamePart(fileName);
     const std::size_t dot = fileName.rfind('.');
     if (dot == std::string_view::npos) return std::nullopt;
     const std::string_view extension = fileName.substr(dot);

@@ -16,11 +16,6 @@ constexpr std::size_t kMaxNoteEntries = 10000;
 
 constexpr char kCtrlZ = '\x1a';
 
-std::string_view LastPart(std::string_view name) {
-    const std::size_t slash = name.find_last_of("/\\");
-    return slash == std::string_view::npos ? name : name.substr(slash + 1);
-}
-
 // A text cut at the limit may end inside a UTF-8 sequence, which would make the whole text
 // read as Windows-1252: the incomplete sequence goes.
 void DropIncompleteUtf8Tail(std::string& bytes) {
@@ -156,7 +151,7 @@ private:
 } // namespace
 
 NoteNameKind NoteKindOfName(std::string_view entryName) {
-    const std::string_view name = LastPart(entryName);
+    const std::string_view name = text::LastNamePart(entryName);
     const std::size_t dot = name.rfind('.');
     if (dot == std::string_view::npos || dot + 1 == name.size())
         return NoteNameKind::TextIfItLooksLikeIt;

@@ -15,6 +15,11 @@ std::string_view TrimBlanks(std::string_view s) {
     return s;
 }
 
+std::string_view LastNamePart(std::string_view name) {
+    const std::size_t cut = name.find_last_of("/\\");
+    return cut == std::string_view::npos ? name : name.substr(cut + 1);
+}
+
 char UpperAscii(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }

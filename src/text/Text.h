@@ -12,6 +12,10 @@ namespace gobshelf::text {
 // Removes leading and trailing blanks (spaces).
 std::string_view TrimBlanks(std::string_view s);
 
+// The last part of a stored name or path, after its last slash or backslash (the whole name
+// when it has none).
+std::string_view LastNamePart(std::string_view name);
+
 char UpperAscii(char c);
 std::string UpperAscii(std::string_view s);
 

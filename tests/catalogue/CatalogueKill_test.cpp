@@ -72,17 +72,6 @@ std::string_view Name(Kill how) {
     return "after";
 }
 
-// Pseudo-random level data: the archiver cannot shrink it below the 512 bytes at which the
-// truncated kind of kill stops its writing.
-std::string Noise(unsigned seed, std::size_t size) {
-    std::string out(size, '\0');
-    for (char& c : out) {
-        seed = seed * 1103515245u + 12345u;
-        c = static_cast<char>(seed >> 16);
-    }
-    return out;
-}
-
 struct Package {
     std::string FileName;
     std::string Title; // empty: a mod
@@ -98,7 +87,9 @@ std::vector<Package> MakePackages(int version) {
         const std::string n = std::to_string(i);
         const bool mod = i % 6 == 5;
         p.FileName = (mod ? "mod" : "level") + n + (i % 4 == 3 ? ".goo" : ".gob");
-        const std::string data = Noise(static_cast<unsigned>(i * 7919 + version), 1500);
+        // Noise: the archiver cannot shrink it below the 512 bytes at which the truncated kind
+        // of kill stops its writing.
+        const std::string data = support::Noise(static_cast<unsigned>(i * 7919 + version), 1500);
         if (mod) {
             p.Bytes = support::BuildGob({{"cog\\force" + n + ".cog", data}});
         } else {
@@ -347,7 +338,7 @@ TEST_F(CatalogueKillTest, KilledDownloadImportLosesNothingAndLeavesNothing) {
     // archive, in the order of the packages' names. The pass unpacks the download before run 1.
     const std::vector<Package> all = MakePackages(0);
     const std::vector<Package> packages = {all[0], all[2], all[3], all[5]};
-    const std::string readme = "Four packages.\r\n" + Noise(99, 700);
+    const std::string readme = "Four packages.\r\n" + support::Noise(99, 700);
     std::vector<support::ZipEntry> entries;
     for (const Package& p : packages)
         entries.push_back({"release/" + p.FileName, p.Bytes});

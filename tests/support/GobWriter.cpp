@@ -58,4 +58,13 @@ std::string EpisodeJk(std::string_view title, std::string_view typeValue) {
     return s;
 }
 
+std::string Noise(unsigned seed, std::size_t size) {
+    std::string out(size, '\0');
+    for (char& c : out) {
+        seed = seed * 1103515245u + 12345u;
+        c = static_cast<char>(seed >> 16);
+    }
+    return out;
+}
+
 } // namespace gobshelf::support

@@ -24,6 +24,9 @@ std::string BuildGobAt(const std::vector<GobFileEntry>& entries, std::uint32_t r
 // Overwrites (or appends) a 32-bit little-endian word at position at: for damaged headers.
 void SetWord(std::string& bytes, std::size_t at, std::uint32_t value);
 
+// Pseudo-random bytes, the same for the same seed: data no archiver can shrink.
+std::string Noise(unsigned seed, std::size_t size);
+
 // An episode.jk: the quoted title line, a TYPE line, and one level line, CR LF line ends.
 std::string EpisodeJk(std::string_view title, std::string_view typeValue);
 
