@@ -70,7 +70,7 @@ std::optional<DetailsTarget> DetailsTargetOf(const AppState& state, GameKind gam
     if (!installed) return std::nullopt;
     const auto name = PlainFileName(text::TrimBlanks(installed->FileName));
     if (!name) return std::nullopt;
-    const std::string gameFolder = GameFolderOf(GameExePath(state, game));
+    const std::string gameFolder = GameDataFolder(GameExePath(state, game), game);
     DetailsTarget target;
     target.Game = game;
     target.PackageFileName = *name;
@@ -241,7 +241,11 @@ LaunchResult PlayOneLevel(AppState& state, Host& host, const DetailsTarget& targ
     }
     host.HideLoading();
     if (problem.empty()) {
-        result = RunGame(state, host, target.Game, true);
+        // The engine that can start straight into the level is told which one; the episode is
+        // the installed package, whose copy the mod folder also holds.
+        const std::string_view file = target.PackageFileName;
+        const LevelStart start{std::string(file.substr(0, file.rfind('.'))), *levelName};
+        result = RunGame(state, host, target.Game, true, start);
     } else {
         host.ShowMessage(problem + " " + std::string(GameTitle(target.Game)) + " was not started.",
                          "Gobshelf");

@@ -5,14 +5,11 @@
 
 #include "core/AppState.h"
 #include "core/PackageTypes.h"
+#include "installs/CdExecutable.h"
 
 #include <string>
 
 namespace gobshelf {
-
-// True when the 8 bytes at offset 0 and the 8 bytes at offset 256 are those of the game's
-// executable. A file too short to hold them, or that cannot be read, does not match.
-[[nodiscard]] bool CheckGameExecutable(const std::string& path, GameKind game);
 
 // Recomputes EngineLimitFlags for the game from its executable. A path that is not an existing
 // file, or a file that cannot be opened, leaves the flag as it was. A file too short for the

@@ -1,6 +1,7 @@
 #include "app/Lifecycle.h"
 
 #include "app/ExecutableChecks.h"
+#include "app/FoundGames.h"
 #include "app/PlatformNumber.h"
 #include "catalogue/GameIndexes.h"
 #include "core/BusyGuard.h"
@@ -74,6 +75,9 @@ CataloguePassReport StartUp(AppState& state, Host& host, DebugMarker& marker,
     if (const std::string settings = SettingsFilePath(state);
         !settings.empty() && platform::FileExists(settings))
         ReadSettings(state, inputs.Screen);
+    else
+        FillGamesOnFirstStart(state, host,
+                              inputs.GamePlaces ? *inputs.GamePlaces : PlacesOfThisSystem());
 
     CataloguePassReport report = RefreshLists(state, host);
     host.HideLoading();

@@ -8,7 +8,9 @@
 #include "catalogue/CataloguePass.h"
 #include "core/AppState.h"
 #include "core/Host.h"
+#include "installs/InstallSearch.h"
 
+#include <optional>
 #include <string>
 
 namespace gobshelf {
@@ -19,6 +21,8 @@ struct StartupInputs {
     std::string UserDataFolder;
     IdentityTexts Texts;
     ScreenSize Screen;
+    // Where the first start looks for the games; this system's places when not given.
+    std::optional<InstallSearchPlaces> GamePlaces;
 };
 
 // ProgramFolder when it can be written; otherwise the user data folder, created if needed;
@@ -27,8 +31,9 @@ std::string ChooseDataFolder(const std::string& programFolder, const std::string
 
 // Everything up to opening the main window: sets the folders, opens the marker, derives the
 // settings file's name, shows the loading window with the first sixteen steps, resets and
-// reads the settings, examines both executables, builds the resource index, runs the
-// catalogue pass and hides the loading window. Returns what the catalogue pass reported.
+// reads the settings (on the first start, with no settings file yet, fills the empty game
+// paths with the games found on this system), examines both executables, builds the resource index,
+// runs the catalogue pass and hides the loading window. Returns what the catalogue pass reported.
 CataloguePassReport StartUp(AppState& state, Host& host, DebugMarker& marker,
                             const StartupInputs& inputs);
 

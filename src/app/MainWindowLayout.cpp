@@ -66,6 +66,10 @@ MainWindowRects LayOutMainWindow(double W, double H, const MainWindowRects& desi
     p.Left(Notes, p[RemoveLevel].Left);
     p.Top(Notes, Bottom(p[RemoveLevel]) + 20);
 
+    // With the commands between the trees, below the path fields it fills.
+    p.Left(FindGames, p[Notes].Left);
+    p.Top(FindGames, Bottom(p[Notes]) + 8);
+
     p.Left(EpisodeList, Right(p[ExtractLevel]) + 4);
     p.Width(EpisodeList, W - p[EpisodeList].Left - 32);
 

@@ -31,9 +31,10 @@ enum class MainControl {
     InstalledEpisodesLabel,
     EpMax,
     Notes,
+    FindGames,
 };
-inline constexpr std::size_t kMainControlCount = 19;
-static_assert(static_cast<std::size_t>(MainControl::Notes) + 1 == kMainControlCount);
+inline constexpr std::size_t kMainControlCount = 20;
+static_assert(static_cast<std::size_t>(MainControl::FindGames) + 1 == kMainControlCount);
 
 using MainWindowRects = std::array<ControlRect, kMainControlCount>;
 

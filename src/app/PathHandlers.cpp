@@ -1,6 +1,8 @@
 #include "app/PathHandlers.h"
 
 #include "app/ExecutableChecks.h"
+#include "installs/ExecutableRecognition.h"
+#include "launch/GameLaunch.h"
 #include "platform/Platform.h"
 
 namespace gobshelf {
@@ -37,14 +39,31 @@ bool BrowseGameExecutable(AppState& state, GameKind game, PathDialogs& dialogs) 
         // Built afresh each time: Retry starts again from the path as it still is.
         const std::string chosen = dialogs.OpenFile(ExecutableDialogRequest(state, game));
         if (!platform::FileExists(chosen)) return false;
-        if (CheckGameExecutable(chosen, game)) {
-            DetectRaisedLimits(state, game, chosen);
-            ExePathOf(state, game) = chosen;
+        std::string program = chosen;
+        bool accepted = CheckGameExecutable(chosen, game);
+        if (!accepted) {
+            if (const auto found = RecogniseGameProgram(chosen, game)) {
+                accepted = true;
+                program = found->Executable;
+                if (!found->ReplacedWrapper.empty())
+                    dialogs.Tell(WrapperReplacedNote(*found), RefusalTitle(chosen));
+            }
+        }
+        if (accepted) {
+            DetectRaisedLimits(state, game, program);
+            ExePathOf(state, game) = program;
             return true;
         }
         const std::string text = "That didn't look like " + std::string(ExeName(game));
         if (!dialogs.AskRetry(text, RefusalTitle(chosen))) return false;
     }
+}
+
+std::string ExecutableFieldTip(const std::string& path, GameKind game) {
+    if (path.empty() || !platform::FileExists(path)) return {};
+    if (const auto found = RecogniseGameProgram(path, game)) return found->Description();
+    return "Gobshelf does not recognise this file as the program of " +
+           std::string(GameTitle(game)) + ".";
 }
 
 } // namespace gobshelf

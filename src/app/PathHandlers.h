@@ -36,6 +36,11 @@ public:
     virtual std::string ChooseFolder() = 0;
     // An error message with Retry and Cancel; true when Retry was pressed.
     virtual bool AskRetry(const std::string& text, const std::string& title) = 0;
+    // A word for the player that needs no answer.
+    virtual void Tell(const std::string& text, const std::string& title) {
+        (void)text;
+        (void)title;
+    }
 };
 
 // The open-file dialog for a game's executable, starting at its current path.
@@ -46,9 +51,17 @@ OpenFileRequest ExecutableDialogRequest(const ShellState& shell, GameKind game);
 std::string RefusalTitle(std::string_view path);
 
 // Lets the player pick the game's executable until a file passes the check or the player gives
-// up. On success the game's path is set and its raised-limit support detected again, and the
-// result is true; a cancelled dialog, a name that is not an existing file or Cancel in the
-// refusal message change nothing and give false.
+// up: the CD release's bytes, or any program recognised as the game's (a Steam or GOG
+// release's beside the game's resources, OpenJKDF2 with the game's data). A launcher wrapper
+// chosen is replaced by the game's program beside it, and the player told why. On success the
+// game's path is set and its raised-limit support detected again, and the result is true; a
+// cancelled dialog, a name that is not an existing file or Cancel in the refusal message change
+// nothing and give false.
 bool BrowseGameExecutable(AppState& state, GameKind game, PathDialogs& dialogs);
+
+// The tooltip of a game's path field: what the path was found to be ("Jedi Knight, Steam
+// release"); a word that it is not the game's program when it names a file that is not; empty
+// when it names nothing.
+std::string ExecutableFieldTip(const std::string& path, GameKind game);
 
 } // namespace gobshelf

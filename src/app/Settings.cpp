@@ -126,16 +126,33 @@ std::string FormatSettings(const SettingsValues& values, ScreenSize screen) {
     return out;
 }
 
-std::optional<SettingsValues> ReadDesktopSettings(const std::string& programFolder,
-                                                  const std::string& userDataFolder) {
+std::string DesktopSettingsPath(const std::string& programFolder,
+                                const std::string& userDataFolder) {
     const std::string& folder =
         platform::IsFolderWritable(programFolder) ? programFolder : userDataFolder;
-    if (folder.empty()) return std::nullopt;
+    if (folder.empty()) return {};
     const std::string identity = MakeIdentityText(
         {kDesktopProgramName, kDesktopProgramDescription, kDesktopDisplayDescription});
-    const std::string path =
-        platform::JoinPath(folder, "config." + SettingsSuffix(IdentityChecksum(identity)));
-    if (!platform::FileExists(path)) return std::nullopt;
+    return platform::JoinPath(folder, "config." + SettingsSuffix(IdentityChecksum(identity)));
+}
+
+std::string WithGamePaths(std::string_view bytes, const std::string& jk, const std::string& mots) {
+    // Lines end as ParseSettings reads them: at CR LF or a lone CR.
+    std::size_t at = 0;
+    std::string levels;
+    for (int line = 0; line < 3 && at < bytes.size(); ++line) {
+        const std::size_t end = std::min(bytes.find('\r', at), bytes.size());
+        if (line == 2) levels = std::string(bytes.substr(at, end - at));
+        at = end < bytes.size() ? end + 1 : end;
+        if (at < bytes.size() && bytes[at] == '\n' && end < bytes.size()) ++at;
+    }
+    return jk + "\r\n" + mots + "\r\n" + levels + "\r\n" + std::string(bytes.substr(at));
+}
+
+std::optional<SettingsValues> ReadDesktopSettings(const std::string& programFolder,
+                                                  const std::string& userDataFolder) {
+    const std::string path = DesktopSettingsPath(programFolder, userDataFolder);
+    if (path.empty() || !platform::FileExists(path)) return std::nullopt;
     const std::optional<std::string> bytes = platform::ReadWholeFile(path);
     if (!bytes) return std::nullopt;
     SettingsValues values;

@@ -82,6 +82,16 @@ std::string FormatSettings(const SettingsValues& values, ScreenSize screen);
 std::optional<SettingsValues> ReadDesktopSettings(const std::string& programFolder,
                                                   const std::string& userDataFolder);
 
+// Where the desktop program keeps its settings file when it lies in programFolder (see
+// ReadDesktopSettings); empty when neither folder can hold it.
+std::string DesktopSettingsPath(const std::string& programFolder,
+                                const std::string& userDataFolder);
+
+// A settings file's bytes with its two game paths set to jk and mots and everything else (the
+// levels folder, the placements) kept byte for byte. Empty bytes give the three path lines
+// alone, which leave the placements unknown.
+std::string WithGamePaths(std::string_view bytes, const std::string& jk, const std::string& mots);
+
 // Reads the settings file into the state; an unreadable file changes nothing.
 void ReadSettings(AppState& state, ScreenSize screen);
 // Writes the settings file in full, to a temporary file renamed over the old one. On failure

@@ -23,7 +23,7 @@ std::optional<std::string> GameSubFolder(const ShellState& shell, GameKind game,
                                          std::string_view name) {
     const std::string& exe = ExePath(shell, game);
     if (!platform::FileExists(exe)) return std::nullopt;
-    auto folder = platform::FindChildNoCase(GameFolderOf(exe), name);
+    auto folder = platform::FindChildNoCase(GameDataFolder(exe, game), name);
     if (!folder || !platform::FolderExists(*folder)) return std::nullopt;
     return folder;
 }
@@ -45,13 +45,6 @@ void ForEachContainer(const std::string& folder, std::string_view extension, Hos
 }
 
 } // namespace
-
-std::string GameFolderOf(const std::string& exePath) {
-    const std::string separators = platform::Separator() == '/' ? "/" : "/\\";
-    const std::size_t last = exePath.find_last_of(separators);
-    if (last == std::string::npos) return {};
-    return last == 0 ? exePath.substr(0, 1) : exePath.substr(0, last);
-}
 
 void BuildResourceIndex(const ShellState& shell, CatalogueState& catalogue, Host& host) {
     auto& index = catalogue.ResourceIndex;

@@ -3,14 +3,12 @@
 #pragma once
 
 #include "core/AppState.h"
+#include "core/GameFolder.h"
 #include "core/Host.h"
 
 #include <string>
 
 namespace gobshelf {
-
-// The folder holding a game's executable (no trailing separator; empty for a bare file name).
-std::string GameFolderOf(const std::string& exePath);
 
 // Rebuilds ResourceIndex (Jedi Knight's "Resource\*.gob" containers, then Mysteries of the
 // Sith's "Resource\*.goo") and its look-up ResourceNameCounts, for the games shell names.

@@ -109,9 +109,10 @@ void RemoveStaleTemporaries(const AppState& state) {
             RemoveEntry(levels, e);
     }
 
-    for (const std::string* exe : {&state.JKExePath, &state.MotSExePath}) {
+    for (GameKind game : kAllGames) {
+        const std::string* exe = game == GameKind::JK ? &state.JKExePath : &state.MotSExePath;
         if (exe->empty() || !platform::FileExists(*exe)) continue;
-        const auto episode = platform::FindChildNoCase(GameFolderOf(*exe), "Episode");
+        const auto episode = platform::FindChildNoCase(GameDataFolder(*exe, game), "Episode");
         if (!episode) continue;
         for (const platform::FolderEntry& e : EntriesOf(*episode))
             if (e.IsFolder && IsInstallStagingName(e.Name)) RemoveEntry(*episode, e);

@@ -32,6 +32,7 @@ inline void WriteBytes(std::ostream& out, std::string_view bytes) {
 void ReportError(std::ostream& err, std::string_view what);
 
 extern const CliCommand kGobCommand;
+extern const CliCommand kFindGamesCommand;
 extern const CliCommand kClassifyCommand;
 extern const CliCommand kRefreshCommand;
 extern const CliCommand kImportCommand;

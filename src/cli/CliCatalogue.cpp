@@ -4,6 +4,7 @@
 #include "catalogue/Episode.h"
 #include "cli/Cli.h"
 #include "cli/CliOutput.h"
+#include "installs/ExecutableRecognition.h"
 #include "platform/Platform.h"
 
 #include <algorithm>
@@ -85,6 +86,17 @@ std::optional<CommandArguments> ParseCommandArguments(std::string_view command,
         return std::nullopt;
     }
     FillFromSettings(parsed.Paths);
+    // A launcher wrapper stands for the game's program beside it, which is what is started.
+    for (GameKind game : kAllGames) {
+        std::string& exe = game == GameKind::JK ? parsed.Paths.JKExe : parsed.Paths.MotSExe;
+        if (exe.empty()) continue;
+        const auto found = RecogniseGameProgram(exe, game);
+        if (found && !found->ReplacedWrapper.empty()) {
+            err << "gobshelf-cli: " << command << ": ";
+            err << WrapperReplacedNote(*found) << "\n";
+            exe = found->Executable;
+        }
+    }
     return parsed;
 }
 

@@ -62,7 +62,7 @@ int RunDetails(const std::vector<std::string>& args, std::ostream& out, std::ost
             episode = &e;
             break;
         }
-    const auto episodeFolder = platform::FindChildNoCase(GameFolderOf(exe), "Episode");
+    const auto episodeFolder = platform::FindChildNoCase(GameDataFolder(exe, game), "Episode");
     if (!platform::FileExists(exe)) {
         ReportError(err, "details: the game's executable " + EscapeField(exe) +
                              " does not exist, so no episode is installed beside it.");
@@ -70,7 +70,8 @@ int RunDetails(const std::vector<std::string>& args, std::ostream& out, std::ost
     }
     if (!episode || !episodeFolder) {
         ReportError(err, "details: " + EscapeField(wanted) + " is not an episode installed in " +
-                             EscapeField(platform::JoinPath(GameFolderOf(exe), "Episode")) + ".");
+                             EscapeField(platform::JoinPath(GameDataFolder(exe, game), "Episode")) +
+                             ".");
         return kExitSomeFailed;
     }
     const std::string path = platform::JoinPath(*episodeFolder, episode->FileName);

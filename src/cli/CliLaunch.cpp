@@ -1,6 +1,7 @@
 #include "catalogue/Episode.h"
 #include "cli/Cli.h"
 #include "cli/CliCatalogue.h"
+#include "cli/CliGameCommand.h"
 #include "cli/CliPackages.h"
 #include "cli/CliSession.h"
 #include "launch/GameLaunch.h"
@@ -39,18 +40,7 @@ int RunLaunch(const std::vector<std::string>& args, std::ostream& out, std::ostr
     if (mod) state.Catalogue = mod->Catalogue;
 
     if (parsed->Has("--print")) {
-        std::optional<std::string> modPath;
-        if (mod) {
-            const GameRunner runner = RunnerForExecutable(GameExePath(state, *game));
-            // Where the folder's path has blanks, the game gets a link to it made when it
-            // starts, in a new folder whose name ends in six characters chosen then.
-            modPath =
-                ModPathValue(ModFolderPath(state), runner,
-                             platform::JoinPath(platform::TempFolder(), "gobshelf-mod-XXXXXX"));
-        }
-        const GameCommand command = MakeGameCommand(state, *game, modPath);
-        WriteBytes(out, "CMDLINE\t" + command.CommandLine() + "\n");
-        WriteBytes(out, "CWD\t" + command.WorkingFolder + "\n");
+        PrintGameCommand(state, *game, mod.has_value(), std::nullopt, out);
         return kExitOk;
     }
 
@@ -79,10 +69,18 @@ const CliCommand kLaunchCommand{
     "never with a blank in it (a link in a blank-free temporary folder stands in where the\n"
     "folder's path has blanks). Any other executable runs directly.\n"
     "\n"
-    "--print starts nothing and prints the game's command line as Windows gets it and its\n"
-    "working folder:\n"
+    "A game in a Wine prefix runs in that prefix (WINEPREFIX). A game in a Steam library is\n"
+    "started through Steam (steam -applaunch APPID and the game's arguments) when steam is on\n"
+    "PATH, else through wine in the prefix Steam made for it. OpenJKDF2 (openjkdf2,\n"
+    "openjkdf2-64) runs directly in its data folder, told -motsCompat for Mysteries of the\n"
+    "Sith, with the mod folder given relative to its data folder.\n"
+    "\n"
+    "--print starts nothing and prints the game's command line as Windows gets it, its\n"
+    "working folder, how it is started and each variable set in its environment:\n"
     "  CMDLINE<TAB>\"EXE\" -debug con -verbose 2 -devmode -windowgui [-path FOLDER]\n"
     "  CWD<TAB>FOLDER\n"
+    "  RUNNER<TAB>direct, wine or steam\n"
+    "  ENV<TAB>NAME=VALUE\n"
     "The mod folder is a fresh temporary folder for each run; where a link is needed, the\n"
     "printed name holds XXXXXX in place of the characters chosen when the game starts.\n"
     "\n"

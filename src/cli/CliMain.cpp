@@ -22,6 +22,7 @@ const auto kCommands = std::to_array<const CliCommand*>({
     &kNotesCommand,
     &kPlayCommand,
     &kPlayLevelCommand,
+    &kFindGamesCommand,
 });
 
 const CliCommand* FindCommand(std::string_view name) {

@@ -5,6 +5,7 @@
 #include "catalogue/GobReader.h"
 #include "cli/Cli.h"
 #include "cli/CliCatalogue.h"
+#include "cli/CliGameCommand.h"
 #include "cli/CliPackages.h"
 #include "cli/CliSession.h"
 #include "details/EpisodeScan.h"
@@ -79,21 +80,11 @@ std::optional<PlaySetup> Prepare(std::string_view command, const CommandArgument
     return setup;
 }
 
-// Prints the game's command line and working folder, as launch --print does.
-void PrintCommand(const AppState& state, GameKind game, std::ostream& out) {
-    const GameRunner runner = RunnerForExecutable(GameExePath(state, game));
-    const std::string modPath =
-        ModPathValue(ModFolderPath(state), runner,
-                     platform::JoinPath(platform::TempFolder(), "gobshelf-mod-XXXXXX"));
-    const GameCommand command = MakeGameCommand(state, game, modPath);
-    WriteBytes(out, "CMDLINE\t" + command.CommandLine() + "\n");
-    WriteBytes(out, "CWD\t" + command.WorkingFolder + "\n");
-}
-
 // Copies the package into the mod folder and runs play there; the mod folder goes afterwards.
 template <class Play>
 int CopyAndPlay(std::string_view command, const CommandArguments& args, const PlaySetup& setup,
-                std::ostream& out, std::ostream& err, Play&& play) {
+                std::ostream& out, std::ostream& err, const std::optional<LevelStart>& levelStart,
+                Play&& play) {
     ScratchFolder scratch;
     if (scratch.Path().empty()) {
         ReportError(err, std::string(command) + ": could not make a temporary folder.");
@@ -103,7 +94,7 @@ int CopyAndPlay(std::string_view command, const CommandArguments& args, const Pl
     if (setup.Mod) state.Catalogue = setup.Mod->Catalogue;
     DetectRaisedLimits(state, setup.Game, GameExePath(state, setup.Game));
     if (args.Has("--print")) {
-        PrintCommand(state, setup.Game, out);
+        PrintGameCommand(state, setup.Game, true, levelStart, out);
         return kExitOk;
     }
     NullHost quiet;
@@ -133,7 +124,7 @@ int RunPlay(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     if (!parsed) return kExitError;
     const auto setup = Prepare("play", *parsed, err);
     if (!setup) return kExitError;
-    return CopyAndPlay("play", *parsed, *setup, out, err,
+    return CopyAndPlay("play", *parsed, *setup, out, err, std::nullopt,
                        [&](AppState& state, Host& host, const DetailsTarget& target) {
                            return PlayAllMod(state, host, target, ModRowOf(*setup));
                        });
@@ -162,7 +153,11 @@ int RunPlayLevel(const std::vector<std::string>& args, std::ostream& out, std::o
         ReportError(err, "play-level: " + level.LevelFile + " has no player start");
         return kExitError;
     }
-    return CopyAndPlay("play-level", *parsed, *setup, out, err,
+    const std::string_view file = text::LastNamePart(text::TrimBlanks(parsed->Operands[1]));
+    std::optional<LevelStart> start;
+    if (const auto levelName = LevelCutFileName(level.LevelFile))
+        start = LevelStart{std::string(file.substr(0, file.rfind('.'))), *levelName};
+    return CopyAndPlay("play-level", *parsed, *setup, out, err, start,
                        [&](AppState& state, Host& host, const DetailsTarget& target) {
                            OneLevelChoice choice;
                            choice.Row = state.EpisodeLevelTable.at(row);

@@ -5,6 +5,9 @@
 #include "catalogue/LevelsFolder.h"
 #include "core/BusyGuard.h"
 #include "core/CatalogueRows.h"
+#include "core/GameFolder.h"
+#include "installs/InstallSearch.h"
+#include "installs/SteamLibraries.h"
 #include "launch/PackageTree.h"
 #include "platform/FsPath.h"
 #include "platform/Platform.h"
@@ -18,6 +21,8 @@ namespace gobshelf {
 
 namespace {
 
+namespace fs = std::filesystem;
+
 #ifdef _WIN32
 constexpr bool kWindows = true;
 #else
@@ -26,6 +31,12 @@ constexpr bool kWindows = false;
 
 constexpr std::string_view kLinkName = "mod";
 
+// OpenJKDF2 keeps 127 characters of -path and joins file names to it in buffers of 128 bytes:
+// a longer value, with the file names inside it, would be cut short.
+constexpr std::size_t kLongestOpenJkdf2ModPath = 80;
+// It keeps 31 characters of the episode's and the level's names when starting into a level.
+constexpr std::size_t kLongestOpenJkdf2StartName = 31;
+
 bool BeginsWithMZ(const std::string& path) {
     std::ifstream in(platform::FsPath(path), std::ios::binary);
     char head[2] = {};
@@ -33,7 +44,36 @@ bool BeginsWithMZ(const std::string& path) {
 }
 
 bool HasBlank(std::string_view s) {
-    return s.find(' ') != std::string_view::npos;
+    return s.find_first_of(" \t") != std::string_view::npos;
+}
+
+// OpenJKDF2's options that start straight into a single-player level; none where the names
+// would not reach it whole (it cuts both at their first dot and splits its line at blanks).
+std::vector<std::string> AutostartArguments(const LevelStart& start) {
+    const std::string_view episode = start.Episode, level = start.Level;
+    const std::size_t dot = level.find('.');
+    const bool fits = !episode.empty() && episode.size() <= kLongestOpenJkdf2StartName &&
+                      episode.find('.') == std::string_view::npos && !HasBlank(episode) &&
+                      !level.empty() && level.size() <= kLongestOpenJkdf2StartName &&
+                      !HasBlank(level) && dot != std::string_view::npos && dot > 0 &&
+                      text::IEquals(level.substr(dot), ".jkl");
+    if (!fits) return {};
+    return {"-autostart", "-sp", "-episode", std::string(episode), "-map", std::string(level)};
+}
+
+// The path of target relative to folder, both as the system resolves them; empty where there
+// is none (another drive).
+std::string RelativeTo(const std::string& target, const std::string& folder) {
+    std::error_code ec;
+    const fs::path from = fs::weakly_canonical(platform::FsPath(folder), ec);
+    if (ec) return {};
+    const fs::path to = platform::FsPath(target);
+    const fs::path parent = fs::weakly_canonical(to.parent_path(), ec);
+    if (ec) return {};
+    const fs::path relative = (parent / to.filename()).lexically_relative(from);
+    if (relative.empty()) return {};
+    fs::path native = relative;
+    return platform::FromFsPath(native.make_preferred());
 }
 
 std::string WithTrailingSeparator(std::string folder) {
@@ -120,6 +160,18 @@ std::vector<std::string> GameArguments(const std::optional<std::string>& modPath
     return arguments;
 }
 
+std::string_view RunnerWord(GameRunner runner) {
+    switch (runner) {
+    case GameRunner::Direct:
+        return "direct";
+    case GameRunner::Wine:
+        return "wine";
+    case GameRunner::Steam:
+        return "steam";
+    }
+    return "direct";
+}
+
 GameRunner RunnerForExecutable(const std::string& exePath) {
     if (kWindows) return GameRunner::Direct;
     return BeginsWithMZ(exePath) ? GameRunner::Wine : GameRunner::Direct;
@@ -133,31 +185,89 @@ std::string WineDrivePath(std::string_view absolutePath) {
     return out;
 }
 
+void GameCommand::SetModPath(const std::optional<std::string>& modPath) {
+    Arguments = GameArguments(modPath);
+    Arguments.insert(Arguments.end(), Extra.begin(), Extra.end());
+}
+
 std::vector<std::string> GameCommand::Argv() const {
     std::vector<std::string> argv;
-    if (Runner == GameRunner::Wine) argv.push_back(Wine);
-    argv.push_back(Executable);
+    if (Runner == GameRunner::Steam) {
+        argv = {Steam, "-applaunch", SteamAppId};
+    } else {
+        if (Runner == GameRunner::Wine) argv.push_back(Wine);
+        argv.push_back(Executable);
+    }
     argv.insert(argv.end(), Arguments.begin(), Arguments.end());
     return argv;
 }
 
 std::string GameCommand::CommandLine() const {
-    const std::string program = Runner == GameRunner::Wine ? WineDrivePath(Executable) : Executable;
+    const std::string program =
+        Runner == GameRunner::Direct ? Executable : WineDrivePath(Executable);
     return RenderCommandLine(program, Arguments, ArgumentQuoting::None);
 }
 
 GameCommand MakeGameCommand(const ShellState& shell, GameKind game,
-                            const std::optional<std::string>& modPath) {
+                            const std::optional<std::string>& modPath,
+                            const std::optional<LevelStart>& levelStart) {
     GameCommand command;
     command.Executable = platform::AbsolutePath(GameExePath(shell, game));
-    command.Arguments = GameArguments(modPath);
     std::string folder = GameFolderOf(command.Executable);
+    if (IsOpenJkdf2ProgramName(text::LastNamePart(command.Executable))) {
+        // It reads the game from the folder it starts in, and is told which game it is.
+        command.Engine = GameEngine::OpenJkdf2;
+        folder = GameDataFolder(command.Executable, game);
+        if (game == GameKind::MotS) command.Extra.emplace_back("-motsCompat");
+        if (levelStart)
+            for (std::string& argument : AutostartArguments(*levelStart))
+                command.Extra.push_back(std::move(argument));
+    }
     if (kWindows) folder = platform::ShortPath(folder);
     command.WorkingFolder = WithTrailingSeparator(folder);
-    command.Runner = RunnerForExecutable(command.Executable);
+    command.Runner = command.Engine == GameEngine::OpenJkdf2
+                         ? GameRunner::Direct
+                         : RunnerForExecutable(command.Executable);
+    if (command.Runner == GameRunner::Wine) {
+        std::string prefix;
+        if (const auto steam = SteamInstallOfProgram(command.Executable)) {
+            if (const auto program = platform::FindOnPath("steam")) {
+                command.Runner = GameRunner::Steam;
+                command.Steam = *program;
+                command.SteamAppId = steam->AppId;
+            } else if (platform::FolderExists(SteamPrefixPath(*steam))) {
+                prefix = SteamPrefixPath(*steam);
+            }
+        } else {
+            prefix = WinePrefixOf(command.Executable);
+        }
+        if (!prefix.empty()) command.Environment.emplace_back("WINEPREFIX", prefix);
+    }
     if (command.Runner == GameRunner::Wine)
         command.Wine = platform::FindOnPath("wine").value_or(std::string());
+    command.SetModPath(modPath);
     return command;
+}
+
+std::string ModPathFor(const GameCommand& command, const std::string& modFolder,
+                       const std::string& linkFolder) {
+    if (command.Engine != GameEngine::OpenJkdf2)
+        return ModPathValue(modFolder,
+                            command.Runner == GameRunner::Steam ? GameRunner::Wine : command.Runner,
+                            linkFolder);
+    const std::string target = linkFolder.empty() ? platform::AbsolutePath(modFolder)
+                                                  : platform::JoinPath(linkFolder, kLinkName);
+    std::string value = RelativeTo(target, command.WorkingFolder);
+    if (value.empty()) value = kWindows ? platform::ShortPath(target) : target;
+    while (value.size() > 3 && (value.back() == '\\' || value.back() == '/'))
+        value.pop_back();
+    return value;
+}
+
+bool ModPathNeedsLink(const GameCommand& command, std::string_view value) {
+    if (command.Engine == GameEngine::OpenJkdf2)
+        return HasBlank(value) || value.size() > kLongestOpenJkdf2ModPath;
+    return command.Runner != GameRunner::Direct && !kWindows && HasBlank(value);
 }
 
 std::string ModPathValue(const std::string& modFolder, GameRunner runner,
@@ -207,31 +317,33 @@ bool ExtractModArchive(AppState& state, Host& host, GameKind game, int row, std:
     return false;
 }
 
-LaunchResult RunGame(AppState& state, Host& host, GameKind game, bool useModFolder) {
-    GameCommand command = MakeGameCommand(state, game, std::nullopt);
+LaunchResult RunGame(AppState& state, Host& host, GameKind game, bool useModFolder,
+                     const std::optional<LevelStart>& levelStart) {
+    GameCommand command = MakeGameCommand(state, game, std::nullopt, levelStart);
     if (!CheckGameCanStart(command, game, host)) return {LaunchOutcome::NotStarted, -1};
 
     std::optional<ModFolderLink> link;
     if (useModFolder) {
         const std::string modFolder = ModFolderPath(state);
-        std::string value = ModPathValue(modFolder, command.Runner);
-        if (command.Runner == GameRunner::Wine && HasBlank(value)) {
+        std::string value = ModPathFor(command, modFolder);
+        if (ModPathNeedsLink(command, value)) {
             link.emplace(modFolder);
             if (link->Folder().empty()) {
                 host.ShowMessage("Gobshelf could not make a link to the mod folder " + modFolder +
                                      " in a place without blanks, which " +
                                      std::string(GameTitle(game)) +
-                                     " needs under Wine, so the game was not started.",
+                                     " needs to find it, so the game was not started.",
                                  "Gobshelf");
                 return {LaunchOutcome::NotStarted, -1};
             }
-            value = ModPathValue(modFolder, command.Runner, link->Folder());
+            value = ModPathFor(command, modFolder, link->Folder());
         }
-        command.Arguments = GameArguments(value);
+        command.SetModPath(value);
     }
 
     platform::ProcessOptions options;
     options.WorkingFolder = command.WorkingFolder;
+    options.Environment = command.Environment;
     options.WhileWaiting = [&host] { host.ProcessPendingEvents(); };
     options.CommandLine = command.CommandLine(); // what the game reads on Windows
     const platform::ProcessResult result = platform::RunProcess(command.Argv(), options);

@@ -4,12 +4,17 @@
 //
 // On a system other than Windows, a game executable that begins with "MZ" is a Windows program
 // and runs through Wine ("wine" from PATH): the game then sees every path on Wine's drive Z:,
-// which is the root folder. Any other executable (a native build of the engine) runs directly.
+// which is the root folder. A game inside a Wine prefix runs in that prefix (WINEPREFIX); a
+// game in a Steam library is started through Steam ("steam -applaunch APPID ...") where Steam
+// is on PATH, else through Wine in the prefix Steam's Proton made for it. OpenJKDF2 runs
+// directly from its data folder, with the mod folder given relative to it. Any other
+// executable (a native build of the engine) runs directly.
 #pragma once
 
 #include "core/AppState.h"
 #include "core/Host.h"
 #include "core/PackageTypes.h"
+#include "installs/ExecutableRecognition.h"
 
 #include <optional>
 #include <string>
@@ -35,7 +40,10 @@ std::vector<std::string> GameArguments(const std::optional<std::string>& modPath
 enum class GameRunner {
     Direct, // the executable itself
     Wine,   // wine, with the executable as its first argument
+    Steam,  // steam -applaunch APPID, then the game's arguments
 };
+// "direct", "wine" or "steam".
+std::string_view RunnerWord(GameRunner runner);
 // Wine for a file that begins with "MZ" on a system other than Windows; Direct otherwise (also
 // for a file that cannot be read: starting it then says what is wrong).
 GameRunner RunnerForExecutable(const std::string& exePath);
@@ -43,24 +51,51 @@ GameRunner RunnerForExecutable(const std::string& exePath);
 // An absolute path as a program under Wine sees it on drive Z:: "/a/b/mod" is "Z:\a\b\mod".
 std::string WineDrivePath(std::string_view absolutePath);
 
+// Where OpenJKDF2 starts straight into one level: the episode container's name without its
+// extension, in the game's Episode folder, and the level's file name.
+struct LevelStart {
+    std::string Episode;
+    std::string Level;
+};
+
 // How a game is started: the command line Windows gets, and the argument vector started here.
 struct GameCommand {
     std::string Executable; // absolute
     std::vector<std::string> Arguments;
     std::string WorkingFolder; // the game folder, with a trailing separator
     GameRunner Runner = GameRunner::Direct;
-    std::string Wine; // the wine program, when Runner is Wine
+    GameEngine Engine = GameEngine::Original;
+    std::string Wine;       // the wine program, when Runner is Wine
+    std::string Steam;      // the steam program, when Runner is Steam
+    std::string SteamAppId; // the game's app, when Runner is Steam
+    // Set in the game's environment on top of ours (WINEPREFIX).
+    std::vector<std::pair<std::string, std::string>> Environment;
+    // Arguments after the usual ones: OpenJKDF2's choice of game and level.
+    std::vector<std::string> Extra;
 
-    // What is started: [wine] executable arguments...
+    // Sets Arguments: the usual ones, -path and modPath when given, then Extra.
+    void SetModPath(const std::optional<std::string>& modPath);
+    // What is started: [wine] executable arguments..., or steam -applaunch APPID arguments...
     std::vector<std::string> Argv() const;
     // The game's command line as Windows takes it (the executable quoted, the arguments bare).
     std::string CommandLine() const;
 };
 
-// The command for a game; modPath is the value after -path, when there is one.
+// The command for a game; modPath is the value after -path, when there is one. With
+// levelStart, OpenJKDF2 is told to start straight into that level where its names allow it
+// (the original engine has no such option and shows its menu).
 GameCommand MakeGameCommand(const ShellState& shell, GameKind game,
-                            const std::optional<std::string>& modPath);
+                            const std::optional<std::string>& modPath,
+                            const std::optional<LevelStart>& levelStart = std::nullopt);
 
+// The value after -path for the mod folder as the command's game reads it: ModPathValue's for
+// the original engine (Steam's as Wine's), and for OpenJKDF2 the folder relative to its data
+// folder. Where that would hold a blank or be longer than the engine keeps, linkFolder (a
+// blank-free folder holding a link "mod" to the mod folder) stands in for the mod folder.
+std::string ModPathFor(const GameCommand& command, const std::string& modFolder,
+                       const std::string& linkFolder = {});
+// Whether a -path value needs the link: it holds a blank, or is too long for OpenJKDF2.
+bool ModPathNeedsLink(const GameCommand& command, std::string_view value);
 // The value after -path for a mod folder, as the game's runner sees it, with no blank in it:
 // the short form on Windows, the Z: form under Wine, the path itself for a direct run. Where
 // the Z: form would hold a blank, linkFolder (a blank-free folder holding a link "mod" to the
@@ -91,7 +126,9 @@ bool ExtractModArchive(AppState& state, Host& host, GameKind game, int row, std:
 
 // Starts the game, with ModFolder after -path when useModFolder is set, and returns when it has
 // ended. A game that cannot be started is told through host.
-LaunchResult RunGame(AppState& state, Host& host, GameKind game, bool useModFolder);
+// levelStart, when given, is the level OpenJKDF2 starts straight into.
+LaunchResult RunGame(AppState& state, Host& host, GameKind game, bool useModFolder,
+                     const std::optional<LevelStart>& levelStart = std::nullopt);
 
 // What a launch button does: with modRow, that mod of the game is unpacked into an emptied
 // ModFolder and the game started with it, and the folder removed when the game has ended;

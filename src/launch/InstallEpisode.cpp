@@ -69,7 +69,7 @@ MoveOutcome InstallPackage(AppState& state, Host& host, GameKind game, const Pac
     std::optional<std::string> episodeFolder = EpisodeFolderOf(state, game);
     if (!episodeFolder) {
         const std::string folder =
-            platform::JoinPath(GameFolderOf(platform::AbsolutePath(exe)), "Episode");
+            platform::JoinPath(GameDataFolder(platform::AbsolutePath(exe), game), "Episode");
         if (!platform::MakeFolder(folder)) {
             host.ShowMessage("\"" + entry.EpisodeName + "\" was not installed: the folder " +
                                  folder + " could not be made.",
@@ -250,7 +250,8 @@ std::string ReplaceQuestionText(std::string_view episodeName,
 std::optional<std::string> EpisodeFolderOf(const ShellState& shell, GameKind game) {
     const std::string& exe = GameExePath(shell, game);
     if (!platform::FileExists(exe)) return std::nullopt;
-    auto folder = platform::FindChildNoCase(GameFolderOf(platform::AbsolutePath(exe)), "Episode");
+    auto folder =
+        platform::FindChildNoCase(GameDataFolder(platform::AbsolutePath(exe), game), "Episode");
     if (!folder || !platform::FolderExists(*folder)) return std::nullopt;
     return folder;
 }

@@ -19,6 +19,7 @@
 #include "ui/ControlPixels.h"
 #include "ui/CorePath.h"
 #include "ui/DetailsWindow.h"
+#include "ui/FindGamesDialog.h"
 #include "ui/NotesWindow.h"
 #include "ui/Program.h"
 #include "ui/QtPathDialogs.h"
@@ -181,7 +182,8 @@ MainWindow::MainWindow(AppState& state, Host& host, QWidget* parent)
                ui_->EpisodeList,
                ui_->InstalledEpisodesLabel,
                ui_->EpMax,
-               ui_->Notes};
+               ui_->Notes,
+               ui_->FindGames};
     for (std::size_t i = 0; i < kMainControlCount; ++i) {
         const QRect g = placed_[i]->geometry();
         designed_[i] = {static_cast<double>(g.x()), static_cast<double>(g.y()),
@@ -208,6 +210,7 @@ MainWindow::MainWindow(AppState& state, Host& host, QWidget* parent)
             &MainWindow::PackageList_DoubleClick);
     connect(ui_->LevelDetails, &QPushButton::clicked, this, &MainWindow::LevelDetails_Click);
     connect(ui_->Notes, &QPushButton::clicked, this, &MainWindow::Notes_Click);
+    connect(ui_->FindGames, &QPushButton::clicked, this, &MainWindow::FindGames_Click);
     connect(ui_->EpisodeList, &QTreeWidget::itemDoubleClicked, this,
             &MainWindow::EpisodeList_DoubleClick);
     setAcceptDrops(true);
@@ -432,9 +435,11 @@ void MainWindow::ApplyControls(const MainWindowControls& next, bool all) {
 
 void MainWindow::PathJK_Change(const QString& text) {
     CopyFieldText(text, state_.JKExePath);
+    ui_->PathJK->setToolTip(FromCorePath(ExecutableFieldTip(state_.JKExePath, GameKind::JK)));
 }
 void MainWindow::PathMotS_Change(const QString& text) {
     CopyFieldText(text, state_.MotSExePath);
+    ui_->PathMotS->setToolTip(FromCorePath(ExecutableFieldTip(state_.MotSExePath, GameKind::MotS)));
 }
 void MainWindow::PathLevels_Change(const QString& text) {
     CopyFieldText(text, state_.LevelsFolder);
@@ -448,6 +453,37 @@ void MainWindow::BrowseExecutable(GameKind game) {
         PutIntoField(ui_->PathJK, state_.JKExePath);
     else
         PutIntoField(ui_->PathMotS, state_.MotSExePath);
+    ScanInstalledEpisodes(state_, host_);
+    RebuildTrees();
+    BuildResourceIndex(state_, host_);
+}
+
+void MainWindow::FindGames_Click() {
+    const BusyGuard busy(state_);
+    if (!busy) return;
+    const InstallSearch search = FindGameInstalls(PlacesOfThisSystem());
+    if (search.Installs.empty()) {
+        QMessageBox box(QMessageBox::Information, QStringLiteral("Find games"),
+                        QStringLiteral("Neither Jedi Knight nor Mysteries of the Sith was found in "
+                                       "Steam, GOG, Heroic, Lutris, the usual folders, Wine "
+                                       "prefixes or OpenJKDF2's data folders. Choose the game's "
+                                       "program with the ... button beside its field."),
+                        QMessageBox::Ok, this);
+        box.exec();
+        return;
+    }
+    FindGamesDialog dialog(search.Installs, {state_.JKExePath, state_.MotSExePath}, this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    bool changed = false;
+    for (GameKind game : kAllGames) {
+        const auto chosen = dialog.Chosen(game);
+        if (!chosen) continue;
+        QLineEdit* field = game == GameKind::JK ? ui_->PathJK : ui_->PathMotS;
+        PutIntoField(field, chosen->Executable);
+        DetectRaisedLimits(state_, game, chosen->Executable);
+        changed = true;
+    }
+    if (!changed) return;
     ScanInstalledEpisodes(state_, host_);
     RebuildTrees();
     BuildResourceIndex(state_, host_);

@@ -114,6 +114,7 @@ private slots:
     void PackageList_DoubleClick(QTreeWidgetItem* item);
     void LevelDetails_Click();
     void Notes_Click();
+    void FindGames_Click();
     void EpisodeList_DoubleClick(QTreeWidgetItem* item);
     void PackageList_ContextMenu(const QPoint& at);
     void EpisodeList_ContextMenu(const QPoint& at);

@@ -90,7 +90,7 @@ int RunProgram(const std::string& programFolder, const std::string& userDataFold
     QtHost host;
     DebugMarker marker;
     StartUp(state, host, marker,
-            {programFolder, userDataFolder, PlatformIdentityTexts(), CurrentScreenSize()});
+            {programFolder, userDataFolder, PlatformIdentityTexts(), CurrentScreenSize(), {}});
 
     {
         MainWindow mainWindow(state, host);

@@ -48,4 +48,11 @@ bool QtPathDialogs::AskRetry(const std::string& text, const std::string& title) 
     return box.exec() == QMessageBox::Retry;
 }
 
+void QtPathDialogs::Tell(const std::string& text, const std::string& title) {
+    QMessageBox box(QMessageBox::Information, FromCorePath(title), FromCorePath(text),
+                    QMessageBox::Ok, owner_);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
 } // namespace gobshelf::ui

@@ -14,6 +14,7 @@ public:
     std::string OpenFile(const OpenFileRequest& request) override;
     std::string ChooseFolder() override;
     bool AskRetry(const std::string& text, const std::string& title) override;
+    void Tell(const std::string& text, const std::string& title) override;
 
 private:
     QWidget* owner_;

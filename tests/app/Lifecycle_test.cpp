@@ -58,7 +58,12 @@ bool CaptionIs(const std::string& caption, const std::string& prefix) {
 }
 
 StartupInputs Inputs(const std::string& programFolder, const std::string& userFolder) {
-    return {programFolder, userFolder, {"abc", " Gob ", " display "}, {1600, 900}};
+    // The first start looks for the games in places that hold none.
+    return {programFolder,
+            userFolder,
+            {"abc", " Gob ", " display "},
+            {1600, 900},
+            InstallSearchPlaces{}};
 }
 
 constexpr char kIdentity[] = "abcGobdisplay";

@@ -31,6 +31,7 @@ MainWindowRects Designed() {
     set(InstalledEpisodesLabel, {1, 1, 150, 20});
     set(EpMax, {1, 1, 80, 20});
     set(Notes, {1, 1, 90, 28});
+    set(FindGames, {1, 1, 90, 28});
     return d;
 }
 
@@ -67,6 +68,7 @@ TEST(MainWindowLayout, OddWidthGivesHalfPixelsWorkedOutByHand) {
                          {InstalledEpisodesLabel, "InstalledEpisodesLabel", {480.5, 62, 150, 20}},
                          {EpMax, "EpMax", {669, 62, 80, 20}},
                          {Notes, "Notes", {386.5, 186, 90, 28}},
+                         {FindGames, "FindGames", {386.5, 222, 90, 28}},
                      });
 }
 

@@ -107,7 +107,7 @@ TEST_F(CliLaunchTest, PrintShowsTheCommandLineAndStartsNothing) {
     ToolRun r = Run({"launch", "JK", "--print"});
     EXPECT_EQ(r.Code, 0) << r.Err;
     EXPECT_EQ(r.Out, "CMDLINE\t\"" + winExe + "\" -debug con -verbose 2 -devmode -windowgui\n" +
-                         "CWD\t" + root.Join("games/jk/") + "\n");
+                         "CWD\t" + root.Join("games/jk/") + "\nRUNNER\twine\n");
 
     r = Run({"launch", "JK", "--print", "--mod", "Mods\\mymod.gob.rar"});
     EXPECT_EQ(r.Code, 0) << r.Err;
