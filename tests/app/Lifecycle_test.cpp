@@ -1,10 +1,12 @@
 #include "app/Lifecycle.h"
 
 #include "platform/Platform.h"
+#include "support/GameInstalls.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -130,6 +132,42 @@ TEST(StartUp, ExaminesExecutablesNamedInTheSettings) {
     DebugMarker marker;
     StartUp(state, host, marker, Inputs(program.Path(), program.Join("user")));
     EXPECT_EQ(state.EngineLimitFlags, (std::array<bool, 2>{false, true}));
+}
+
+// The first start (no settings file yet) fills the empty game paths with what it finds and says
+// so; a start with settings leaves the player's paths alone, even empty ones.
+TEST(StartUp, FirstStartFillsTheGamePathsFromTheGamesFound) {
+    TempDir program;
+    const std::string steam = program.Join("home/.local/share/Steam");
+    const std::string jk = support::WriteSteamGame(program, "home/.local/share/Steam", GameKind::JK,
+                                                   "Star Wars Jedi Knight", "JediKnight.exe");
+    const std::string mots =
+        support::WriteSteamGame(program, "home/.local/share/Steam", GameKind::MotS,
+                                "Jedi Knight Mysteries of the Sith", "JediKnightM.exe");
+    StartupInputs inputs = Inputs(program.Path(), program.Join("user"));
+    inputs.GamePlaces->SteamFolders = {steam};
+
+    AppState state;
+    RecordingHost host;
+    DebugMarker marker;
+    StartUp(state, host, marker, inputs);
+    EXPECT_EQ(state.JKExePath, jk);
+    EXPECT_EQ(state.MotSExePath, mots);
+    const bool told = std::any_of(host.Paints.begin(), host.Paints.end(), [](const Paint& p) {
+        return p.Caption == "Found Jedi Knight (Steam) and Mysteries of the Sith (Steam)";
+    });
+    EXPECT_TRUE(told);
+    marker.Close();
+
+    // Once the settings are kept, a path the player has set stays, and an empty one too.
+    state.JKExePath = program.Join("mine/JK.EXE");
+    state.MotSExePath.clear();
+    ASSERT_TRUE(WriteSettings(state, {1600, 900}));
+    AppState again;
+    DebugMarker marker2;
+    StartUp(again, host, marker2, inputs);
+    EXPECT_EQ(again.JKExePath, program.Join("mine/JK.EXE"));
+    EXPECT_EQ(again.MotSExePath, "");
 }
 
 // The refresh button's work: the executables looked at again and the pass run; nothing at all

@@ -5,6 +5,7 @@
 #include "launch/GameLaunch.h"
 #include "platform/Platform.h"
 #include "rar/EmbeddedArchiver.h"
+#include "support/GameInstalls.h"
 #include "support/Portability.h"
 #include "support/RecordingHost.h"
 #include "support/RecordingWine.h"
@@ -187,6 +188,146 @@ TEST_F(LaunchTest, ProgramFolderWithBlanksReachesTheModWithoutABlank) {
     std::replace(linkPath.begin(), linkPath.end(), '\\', '/');
     EXPECT_FALSE(fs::exists(fs::path(linkPath).parent_path())) << linkPath;
     EXPECT_FALSE(fs::exists(root.Join("Gob Shelf data/mod")));
+}
+
+// How today's installs are started: in their Wine prefix, through Steam (or Proton's prefix
+// without it), and OpenJKDF2 directly in its data folder with the mod folder relative to it.
+TEST_F(LaunchTest, TodaysInstallsStartAsTheyRunThere) {
+    const support::ScopedVariable noPrefix("WINEPREFIX", "");
+    const std::string lib = root.Join("lib");
+    const std::string steamGame = support::WriteSteamGame(
+        root, "lib", GameKind::JK, "Star Wars Jedi Knight", "JediKnight.exe");
+    root.WriteFile("lib/steamapps/compatdata/32380/pfx/drive_c/windows/win.ini", "");
+    const std::string inPrefix =
+        support::WriteGameFolder(root, "pfx/drive_c/GOG Games/JK", GameKind::JK, "JK.EXE");
+    support::WriteGameResources(root, "jkdata", GameKind::JK);
+    support::WriteGameResources(root, "motsdata", GameKind::MotS);
+    const std::string engine =
+        support::WriteRecordingProgram(root.Join("engine"), "openjkdf2", record);
+    const support::ScopedVariable jkRoot("OPENJKDF2_ROOT", root.Join("jkdata"));
+    const support::ScopedVariable motsRoot("OPENJKMOTS_ROOT", root.Join("motsdata"));
+    support::WriteRecordingProgram(root.Join("steambin"), "steam", record);
+    fs::create_directories(root.Join("levels/MotS/Mods"));
+    fs::copy_file(root.Join("levels/JK/Mods/mymod.gob.rar"),
+                  root.Join("levels/MotS/Mods/mymod.gob.rar"));
+
+    struct Case {
+        const char* name;
+        GameKind game;
+        std::string exe;
+        std::string pathFolders;          // put first on PATH
+        std::vector<std::string> leading; // the arguments before -debug
+        std::string workingFolder;
+        std::string prefix;
+        bool relativeModPath = false;
+        std::vector<std::string> trailing = {}; // after the mod path
+    };
+    const std::vector<Case> cases = {
+        {"a game inside a Wine prefix",
+         GameKind::JK,
+         inPrefix,
+         root.Join("bin"),
+         {inPrefix},
+         root.Join("pfx/drive_c/GOG Games/JK"),
+         root.Join("pfx")},
+        {"Steam's game with steam on PATH",
+         GameKind::JK,
+         steamGame,
+         root.Join("steambin") + support::kPathListSeparator + root.Join("bin"),
+         {"-applaunch", "32380"},
+         root.Join("data"),
+         ""},
+        {"Steam's game without steam: Proton's prefix",
+         GameKind::JK,
+         steamGame,
+         root.Join("bin"),
+         {steamGame},
+         root.Join("lib/steamapps/common/Star Wars Jedi Knight"),
+         lib + "/steamapps/compatdata/32380/pfx"},
+        {"OpenJKDF2 for Jedi Knight",
+         GameKind::JK,
+         engine,
+         root.Join("bin"),
+         {},
+         root.Join("jkdata"),
+         "",
+         true},
+        {"OpenJKDF2 for Mysteries of the Sith",
+         GameKind::MotS,
+         engine,
+         root.Join("bin"),
+         {},
+         root.Join("motsdata"),
+         "",
+         true,
+         {"-motsCompat"}},
+    };
+    for (const Case& c : cases) {
+        fs::remove(record);
+        fs::remove_all(record + ".mod");
+        state.JKExePath = state.MotSExePath = c.exe;
+        const support::ScopedPath path(c.pathFolders);
+        state.Catalogue[GameIndex(c.game)] = state.Catalogue[0];
+        EXPECT_EQ(LaunchGame(state, host, c.game, 1).Outcome, LaunchOutcome::Ran) << c.name;
+        const GameRecord r = Record();
+        ASSERT_TRUE(r.Ran) << c.name;
+        // The steam stand-in runs in our own folder: Steam starts the game where it lies.
+        if (c.leading.empty() || c.leading.front() != "-applaunch") {
+            EXPECT_EQ(r.WorkingFolder, c.workingFolder) << c.name;
+        }
+        EXPECT_EQ(r.WinePrefix, c.prefix) << c.name;
+        std::vector<std::string> expected = c.leading;
+        expected.insert(expected.end(), kPlainArguments.begin(), kPlainArguments.end());
+        expected.push_back("-path");
+        ASSERT_GT(r.Arguments.size(), expected.size()) << c.name;
+        const std::string modPath = r.Arguments[expected.size()];
+        EXPECT_EQ(
+            std::vector<std::string>(r.Arguments.begin(),
+                                     r.Arguments.begin() + static_cast<long>(expected.size())),
+            expected)
+            << c.name;
+        EXPECT_EQ(
+            std::vector<std::string>(r.Arguments.begin() + static_cast<long>(expected.size()) + 1,
+                                     r.Arguments.end()),
+            c.trailing)
+            << c.name;
+        if (c.relativeModPath) {
+            EXPECT_EQ(modPath, "../data/mod") << c.name;
+        } else {
+            EXPECT_TRUE(modPath.starts_with("Z:\\")) << c.name << ": " << modPath;
+        }
+        // Wherever the value points, the game finds the mod's files there.
+        EXPECT_EQ(r.ModFiles, (std::vector<std::string>{"a.cog", "b.mat", "mymod.gob"})) << c.name;
+    }
+}
+
+TEST_F(LaunchTest, OpenJkdf2GetsAShortBlankFreeModPathAndStartsIntoTheLevel) {
+    Prepare("Gob Shelf data");
+    support::WriteGameResources(root, "jkdata", GameKind::JK);
+    const support::ScopedVariable jkRoot("OPENJKDF2_ROOT", root.Join("jkdata"));
+    state.JKExePath = support::WriteRecordingProgram(root.Join("engine"), "openjkdf2-64", record);
+    ASSERT_TRUE(platform::MakeFolder(ModFolderPath(state)));
+    root.WriteFile("Gob Shelf data/mod/jkl/01a.jkl", "level");
+
+    const LevelStart start{"MYEP", "01a.jkl"};
+    EXPECT_EQ(RunGame(state, host, GameKind::JK, true, start).Outcome, LaunchOutcome::Ran);
+    const GameRecord r = Record();
+    ASSERT_EQ(r.Arguments.size(), 14u);
+    EXPECT_EQ(r.Arguments[6], "-path");
+    const std::string value = r.Arguments[7];
+    EXPECT_EQ(value.find(' '), std::string::npos) << value;
+    EXPECT_FALSE(value.starts_with("/")) << value;
+    EXPECT_EQ(r.ModFolders, std::vector<std::string>{"jkl"});
+    EXPECT_EQ(
+        std::vector<std::string>(r.Arguments.begin() + 8, r.Arguments.end()),
+        (std::vector<std::string>{"-autostart", "-sp", "-episode", "MYEP", "-map", "01a.jkl"}));
+
+    // Names the engine would cut short: it shows its menu instead.
+    for (const LevelStart& cut : {LevelStart{"MY.EP", "01a.jkl"}, LevelStart{"MYEP", "a.b.jkl"},
+                                  LevelStart{std::string(32, 'e'), "01a.jkl"}}) {
+        const GameCommand command = MakeGameCommand(state, GameKind::JK, std::nullopt, cut);
+        EXPECT_EQ(command.Arguments, kPlainArguments) << cut.Episode << " " << cut.Level;
+    }
 }
 
 TEST_F(LaunchTest, NativeEngineRunsDirectlyWithThePlainPath) {

@@ -24,6 +24,7 @@ std::string Script(const std::string& recordFile) {
            "{\n"
            "  printf 'start\\n'\n"
            "  printf 'cwd\\t%s\\n' \"$(pwd)\"\n"
+           "  [ -n \"$WINEPREFIX\" ] && printf 'prefix\\t%s\\n' \"$WINEPREFIX\"\n"
            "  for a in \"$@\"; do printf 'arg\\t%s\\n' \"$a\"; done\n"
            "  take=0\n"
            "  for a in \"$@\"; do\n"
@@ -84,6 +85,8 @@ GameRecord ReadGameRecord(const std::string& recordFile) {
             record.ModFolders.push_back(value);
         else if (key == "cmdline")
             record.CommandLine = value;
+        else if (key == "prefix")
+            record.WinePrefix = value;
     }
     std::sort(record.ModFiles.begin(), record.ModFiles.end());
     std::sort(record.ModFolders.begin(), record.ModFolders.end());

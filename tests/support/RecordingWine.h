@@ -20,6 +20,7 @@ struct GameRecord {
     std::vector<std::string> ModFiles;   // files in the -path folder, sorted
     std::vector<std::string> ModFolders; // folders in it, sorted
     std::string CommandLine;             // as Windows handed it over (a game started directly)
+    std::string WinePrefix;              // WINEPREFIX as the program found it; empty when unset
 };
 
 // Writes a script called name (e.g. "wine") into folder that appends its record to recordFile.
