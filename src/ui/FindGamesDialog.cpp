@@ -72,6 +72,7 @@ FindGamesDialog::FindGamesDialog(std::vector<GameInstall> installs,
              FromCorePath(install.Executable), FromCorePath(install.WinePrefix)});
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
         item->setToolTip(2, FromCorePath(install.Executable));
+        item->setToolTip(3, FromCorePath(install.WinePrefix));
         const bool ticked = install.Executable == current[GameIndex(install.Game)];
         item->setCheckState(0, ticked ? Qt::Checked : Qt::Unchecked);
         items_.push_back(item);
@@ -79,7 +80,13 @@ FindGamesDialog::FindGamesDialog(std::vector<GameInstall> installs,
     for (QTreeWidgetItem* game : games)
         if (game->childCount() == 0) game->setHidden(true);
     list_->expandAll();
-    list_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Long paths are shortened in their middle, where they differ least; the tooltip has them
+    // whole.
+    list_->setTextElideMode(Qt::ElideMiddle);
+    list_->header()->setStretchLastSection(false);
+    for (int column : {0, 1, 3})
+        list_->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    list_->header()->setSectionResizeMode(2, QHeaderView::Stretch);
     connect(list_, &QTreeWidget::itemChanged, this, &FindGamesDialog::ItemChanged);
     layout->addWidget(list_, 1);
 
