@@ -90,7 +90,17 @@ private:
     std::vector<std::string> seen_;
 };
 
-void AddPrefix(std::vector<std::string>& prefixes, const std::string& prefix) {
+// The Wine prefix a launcher records: the folder itself, or for Proton its "pfx" below, where
+// drive_c is.
+std::string PrefixHoldingDrive(const std::string& recorded) {
+    if (recorded.empty() || platform::FolderExists(platform::JoinPath(recorded, "drive_c")))
+        return recorded;
+    const std::string proton = platform::JoinPath(recorded, "pfx");
+    return platform::FolderExists(platform::JoinPath(proton, "drive_c")) ? proton : recorded;
+}
+
+void AddPrefix(std::vector<std::string>& prefixes, const std::string& recorded) {
+    const std::string prefix = PrefixHoldingDrive(recorded);
     if (prefix.empty() || !platform::FolderExists(platform::JoinPath(prefix, "drive_c"))) return;
     const std::string canonical = CanonicalPath(prefix);
     for (const std::string& p : prefixes)
@@ -173,6 +183,7 @@ void FindHeroic(const InstallSearchPlaces& places, Collector& found,
                     if (own) prefix = own->StringMember("winePrefix").value_or(std::string());
                 }
             }
+            prefix = PrefixHoldingDrive(prefix);
             AddPrefix(prefixes, prefix);
             found.AddFolder(*path, InstallSource::Heroic, prefix);
         }

@@ -113,11 +113,11 @@ TEST(InstallSearch, GeneratedHomes) {
                                                  h.At("home/.wine"),
                                              "MotS\twine\toriginal\t" + mots + "\t" + h.At("pfx")};
          }},
-        {"Heroic: its GOG installs with the prefix each game's settings name",
+        {"Heroic: its GOG installs with the prefix each game's settings name (Proton's: pfx)",
          [](Home& h) {
              const std::string game = std::string("home/Games/Heroic/") + kJKGogDir;
              const std::string jk = WriteGameFolder(h.root, game, GameKind::JK, "JK.EXE");
-             h.root.WriteFile("home/Games/Heroic/Prefixes/jk/drive_c/windows/win.ini", "");
+             h.root.WriteFile("home/Games/Heroic/Prefixes/jk/pfx/drive_c/windows/win.ini", "");
              h.root.WriteFile(
                  "home/.config/heroic/gog_store/installed.json",
                  "{\"installed\": [{\"appName\": \"1422286819\", \"install_path\": \"" +
@@ -129,7 +129,7 @@ TEST(InstallSearch, GeneratedHomes) {
                                   h.At("home/Games/Heroic/Prefixes/jk") +
                                   "\", \"wineVersion\": {}}}");
              return std::vector<std::string>{"JK\theroic\toriginal\t" + jk + "\t" +
-                                             h.At("home/Games/Heroic/Prefixes/jk")};
+                                             h.At("home/Games/Heroic/Prefixes/jk/pfx")};
          }},
         {"Lutris: the program its game file names, in its prefix (found there once only)",
          [](Home& h) {
