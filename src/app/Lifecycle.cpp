@@ -4,6 +4,7 @@
 #include "app/FoundGames.h"
 #include "app/PlatformNumber.h"
 #include "catalogue/GameIndexes.h"
+#include "catalogue/LevelsFolderLock.h"
 #include "core/BusyGuard.h"
 #include "platform/Platform.h"
 
@@ -38,18 +39,35 @@ int RandomComponent() {
 
 } // namespace
 
-std::string ChooseDataFolder(const std::string& programFolder, const std::string& userDataFolder) {
-    if (platform::IsFolderWritable(programFolder)) return programFolder;
-    if (!userDataFolder.empty() && platform::MakeFolder(userDataFolder) &&
-        platform::IsFolderWritable(userDataFolder))
-        return userDataFolder;
+std::string ChooseDataFolder(const std::string& programFolder, const std::string& userDataFolder,
+                             std::string* refusal) {
+    if (!platform::IsSystemProgramFolder(programFolder) &&
+        platform::IsFolderWritable(programFolder))
+        return programFolder;
+    if (userDataFolder.empty()) return {};
+    std::string why;
+    switch (platform::MakeOwnFolder(userDataFolder, &why)) {
+    case platform::OwnFolder::Ready:
+        return platform::IsFolderWritable(userDataFolder) ? userDataFolder : std::string();
+    case platform::OwnFolder::CannotMake:
+        return {};
+    case platform::OwnFolder::Refused:
+        break;
+    }
+    if (refusal)
+        *refusal = "Gobshelf will not keep its settings in " + userDataFolder + ", because " + why +
+                   ". It keeps nothing there and writes nothing into it, so your paths "
+                   "and window places will not be saved. Remove that folder, or set HOME to "
+                   "your home folder, and start Gobshelf again.";
     return {};
 }
 
 CataloguePassReport StartUp(AppState& state, Host& host, DebugMarker& marker,
                             const StartupInputs& inputs) {
     state.ProgramFolder = inputs.ProgramFolder;
-    state.DataFolder = ChooseDataFolder(inputs.ProgramFolder, inputs.UserDataFolder);
+    std::string refusal;
+    state.DataFolder = ChooseDataFolder(inputs.ProgramFolder, inputs.UserDataFolder, &refusal);
+    if (!refusal.empty()) host.ShowMessage(refusal, "Gobshelf");
 
     // Best effort: without its marker the program runs as well, it only leaves no trace of a
     // run that did not end normally.
@@ -79,7 +97,13 @@ CataloguePassReport StartUp(AppState& state, Host& host, DebugMarker& marker,
         FillGamesOnFirstStart(state, host,
                               inputs.GamePlaces ? *inputs.GamePlaces : PlacesOfThisSystem());
 
-    CataloguePassReport report = RefreshLists(state, host);
+    // Another Gobshelf (gobshelf-cli, say) filing packages there is waited for a few seconds.
+    const LevelsFolderLock lock = LockLevelsFolder(state.LevelsFolder);
+    CataloguePassReport report;
+    if (lock.Refused)
+        host.ShowMessage(lock.Problem + " The lists fill with the next refresh.", "Gobshelf");
+    else
+        report = RefreshLists(state, host);
     host.HideLoading();
     return report;
 }

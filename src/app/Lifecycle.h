@@ -17,7 +17,7 @@ namespace gobshelf {
 
 struct StartupInputs {
     std::string ProgramFolder;
-    // Used for the program's own files when ProgramFolder cannot be written.
+    // Used for the program's own files when ProgramFolder cannot be used (see ChooseDataFolder).
     std::string UserDataFolder;
     IdentityTexts Texts;
     ScreenSize Screen;
@@ -25,9 +25,13 @@ struct StartupInputs {
     std::optional<InstallSearchPlaces> GamePlaces;
 };
 
-// ProgramFolder when it can be written; otherwise the user data folder, created if needed;
-// empty when neither can be written (the program then runs without marker and saves nothing).
-std::string ChooseDataFolder(const std::string& programFolder, const std::string& userDataFolder);
+// ProgramFolder when it can be written and is not one the system installs programs into (a
+// program installed below /usr keeps its files per user, root's too); otherwise the user data
+// folder, created if needed (see platform::MakeOwnFolder); empty when neither can be used (the
+// program then runs without marker and saves nothing). When the user data folder is there but
+// is not the user's own, refusal (if given) says so in the player's words.
+std::string ChooseDataFolder(const std::string& programFolder, const std::string& userDataFolder,
+                             std::string* refusal = nullptr);
 
 // Everything up to opening the main window: sets the folders, opens the marker, derives the
 // settings file's name, shows the loading window with the first sixteen steps, resets and

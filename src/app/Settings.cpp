@@ -1,5 +1,6 @@
 #include "app/Settings.h"
 
+#include "app/Lifecycle.h"
 #include "platform/Platform.h"
 #include "text/Text.h"
 
@@ -126,10 +127,9 @@ std::string FormatSettings(const SettingsValues& values, ScreenSize screen) {
     return out;
 }
 
-std::string DesktopSettingsPath(const std::string& programFolder,
-                                const std::string& userDataFolder) {
-    const std::string& folder =
-        platform::IsFolderWritable(programFolder) ? programFolder : userDataFolder;
+std::string DesktopSettingsPath(const std::string& programFolder, const std::string& userDataFolder,
+                                std::string* refusal) {
+    const std::string folder = ChooseDataFolder(programFolder, userDataFolder, refusal);
     if (folder.empty()) return {};
     const std::string identity = MakeIdentityText(
         {kDesktopProgramName, kDesktopProgramDescription, kDesktopDisplayDescription});
@@ -150,8 +150,9 @@ std::string WithGamePaths(std::string_view bytes, const std::string& jk, const s
 }
 
 std::optional<SettingsValues> ReadDesktopSettings(const std::string& programFolder,
-                                                  const std::string& userDataFolder) {
-    const std::string path = DesktopSettingsPath(programFolder, userDataFolder);
+                                                  const std::string& userDataFolder,
+                                                  std::string* refusal) {
+    const std::string path = DesktopSettingsPath(programFolder, userDataFolder, refusal);
     if (path.empty() || !platform::FileExists(path)) return std::nullopt;
     const std::optional<std::string> bytes = platform::ReadWholeFile(path);
     if (!bytes) return std::nullopt;

@@ -76,16 +76,18 @@ void ParseSettings(std::string_view bytes, ScreenSize screen, SettingsValues& va
 std::string FormatSettings(const SettingsValues& values, ScreenSize screen);
 
 // The three paths of the desktop program's settings file, for a program lying in
-// programFolder: the file is where the desktop program would keep it there (the program folder
-// when it can be written, else userDataFolder) under the name kDesktopProgramName and its
-// descriptions give. Nothing when there is no such file or it cannot be read.
+// programFolder: the file is where the desktop program would keep it there (the folder
+// ChooseDataFolder chooses) under the name kDesktopProgramName and its descriptions give.
+// Nothing when there is no such file or it cannot be read; refusal (if given) then says why
+// the user data folder was not used, when it was refused.
 std::optional<SettingsValues> ReadDesktopSettings(const std::string& programFolder,
-                                                  const std::string& userDataFolder);
+                                                  const std::string& userDataFolder,
+                                                  std::string* refusal = nullptr);
 
 // Where the desktop program keeps its settings file when it lies in programFolder (see
 // ReadDesktopSettings); empty when neither folder can hold it.
-std::string DesktopSettingsPath(const std::string& programFolder,
-                                const std::string& userDataFolder);
+std::string DesktopSettingsPath(const std::string& programFolder, const std::string& userDataFolder,
+                                std::string* refusal = nullptr);
 
 // A settings file's bytes with its two game paths set to jk and mots and everything else (the
 // levels folder, the placements) kept byte for byte. Empty bytes give the three path lines

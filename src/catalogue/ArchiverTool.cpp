@@ -8,16 +8,37 @@ namespace gobshelf {
 namespace {
 
 #ifdef _WIN32
-constexpr const char* kArchiverFile = "rar.exe";
+constexpr std::string_view kArchiverSuffix = ".exe";
 #else
-constexpr const char* kArchiverFile = "rar";
+constexpr std::string_view kArchiverSuffix = "";
 #endif
+constexpr std::string_view kArchiverPrefix = "rar-";
 
 } // namespace
 
+// Named after this process: two Gobshelf programs (the window and gobshelf-cli, say) sharing a
+// data folder never write, run or delete each other's copy.
+std::string ArchiverFileName(int processId) {
+    return std::string(kArchiverPrefix) + std::to_string(processId) + std::string(kArchiverSuffix);
+}
+
+std::optional<int> ArchiverProcessOf(std::string_view fileName) {
+    if (!fileName.starts_with(kArchiverPrefix) || !fileName.ends_with(kArchiverSuffix))
+        return std::nullopt;
+    const std::string_view digits = fileName.substr(
+        kArchiverPrefix.size(), fileName.size() - kArchiverPrefix.size() - kArchiverSuffix.size());
+    if (digits.empty() || digits.size() > 9) return std::nullopt;
+    int id = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9') return std::nullopt;
+        id = id * 10 + (c - '0');
+    }
+    return id;
+}
+
 std::string ArchiverPath(const AppState& state) {
     const std::string& folder = state.DataFolder.empty() ? state.ProgramFolder : state.DataFolder;
-    return platform::JoinPath(folder, kArchiverFile);
+    return platform::JoinPath(folder, ArchiverFileName(platform::CurrentProcessId()));
 }
 
 bool WriteArchiver(const AppState& state) {

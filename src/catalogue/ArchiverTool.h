@@ -5,14 +5,20 @@
 #include "core/AppState.h"
 #include "core/Host.h"
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace gobshelf {
 
-// Where the archiver is written: DataFolder + "/rar" ("\rar.exe" on Windows); ProgramFolder
-// when DataFolder is not set.
+// Where the archiver is written: DataFolder + "/rar-PID" ("\rar-PID.exe" on Windows), PID
+// being this process's id; ProgramFolder when DataFolder is not set.
 std::string ArchiverPath(const AppState& state);
+// "rar-PID" (with ".exe" on Windows) for the process PID.
+std::string ArchiverFileName(int processId);
+// The process an archiver file of that name belongs to; nothing for any other name.
+std::optional<int> ArchiverProcessOf(std::string_view fileName);
 // Writes the carried archiver (state.ArchiverImage) with its run bit: to a temporary file
 // first, renamed into place when complete. False on failure; a caller that goes on regardless
 // (running the archiver then fails) discards it on purpose. Never throws.

@@ -111,6 +111,8 @@ RoundResult RunRound(AppState& state, Host& host, PassCounters& counters, bool m
     if ((!listing || *listing != text) && !platform::WriteFileAtomic(listingPath, text, &error))
         result.Problems.push_back("Could not write .listing (" + error + ").");
 
+    // Restoring unpacks whole archives; cancelled, the next refresh does it.
+    if (host.CancelRequested()) return result;
     const auto listed = ListedFileNames(state.Catalogue);
     for (GameKind game : kAllGames)
         RestoreUnlistedArchives(state, host, counters, tree, listed, GameFolderName(game),
@@ -119,8 +121,13 @@ RoundResult RunRound(AppState& state, Host& host, PassCounters& counters, bool m
 }
 
 void TellPlayer(const AppState& state, const CataloguePassReport& report, Host& host) {
-    if (report.LeftFiles.empty() && report.Problems.empty() && report.Notes.empty()) return;
+    if (report.LeftFiles.empty() && report.Problems.empty() && report.Notes.empty() &&
+        !report.Cancelled)
+        return;
     std::string text;
+    if (report.Cancelled)
+        text += "The refresh was cancelled. What it had filed is in the lists; what it had not "
+                "stays in the levels folder for the next refresh.\n";
     for (const std::string& problem : report.Problems)
         text += problem + "\n";
     for (const std::string& note : report.Notes)
@@ -161,6 +168,10 @@ CataloguePassReport RunCataloguePass(AppState& state, Host& host) {
                   [](const LeftFile& a, const LeftFile& b) { return a.Path < b.Path; });
         report.Problems = std::move(round.Problems);
         report.Notes = std::move(round.Notes);
+        if (host.CancelRequested()) {
+            report.Cancelled = true;
+            break;
+        }
         if (counters.CatalogueComplete) break;
         state.ProgressBase = 0.0;
     }

@@ -24,6 +24,10 @@ struct CataloguePassReport {
     int Rounds = 0;
     // True when another long operation was running: the pass did nothing at all.
     bool Refused = false;
+    // True when the player stopped the pass: it filed no more packages or downloads and
+    // restored no archives from then on, and brought the catalogue up to date with what it
+    // had filed.
+    bool Cancelled = false;
 };
 
 // Runs rounds while archives no entry names were restored, at most kMaxCatalogueRounds.

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -101,6 +102,17 @@ std::string Megabytes(std::uint64_t bytes) {
     return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " MB";
 }
 
+// 10000 as "10,000".
+std::string Thousands(std::size_t n) {
+    std::string digits = std::to_string(n);
+    for (std::size_t at = digits.size(); at > 3; at -= 3)
+        digits.insert(at - 3, ",");
+    return digits;
+}
+
+// Why a download the player stopped the pass in is left as it was.
+constexpr char kCancelledReason[] = "not filed: the refresh was cancelled before it was";
+
 // One file of the download to be unpacked: where it goes in the staging folder.
 struct PlannedFile {
     std::size_t Index = 0; // the entry's number in the download
@@ -116,7 +128,8 @@ struct PlannedFile {
 // says or the download as a whole more than the limit allows.
 class StagingSink final : public ArchiveSink {
 public:
-    StagingSink(std::vector<PlannedFile>& files, std::uint64_t limit) : limit_(limit) {
+    StagingSink(std::vector<PlannedFile>& files, std::uint64_t limit, Host& host)
+        : limit_(limit), host_(host) {
         for (PlannedFile& f : files)
             byIndex_.emplace(f.Index, &f);
     }
@@ -132,6 +145,8 @@ public:
         return true;
     }
     bool Data(const void* data, std::size_t size) override {
+        // Only copies in the staging folder are written here: stopping leaves the download.
+        if (host_.CancelRequested()) return Stop(kCancelledReason);
         current_->Written += size;
         total_ += size;
         if (current_->Size && current_->Written > *current_->Size)
@@ -162,6 +177,7 @@ private:
     PlannedFile* current_ = nullptr;
     std::unique_ptr<std::ofstream> out_;
     std::uint64_t limit_;
+    Host& host_;
     std::uint64_t total_ = 0;
     std::string error_;
 };
@@ -206,7 +222,9 @@ DownloadPlan PlanDownload(const ArchiveContents& contents, const std::string& st
         file.Index = i;
         file.EntryName = e.Name;
         if (e.SizeKnown) file.Size = e.Size;
-        plan.Total += e.Size;
+        // Sizes are the headers' claims: a sum that would wrap round is too large.
+        constexpr std::uint64_t kMost = std::numeric_limits<std::uint64_t>::max();
+        plan.Total = e.Size > kMost - plan.Total ? kMost : plan.Total + e.Size;
         plan.UnknownSizes = plan.UnknownSizes || !e.SizeKnown;
         file.Package = GameOfContainer(base).has_value();
         if (file.Package) {
@@ -295,6 +313,11 @@ public:
         const ArchiveReader& reader = *state_.Archives;
         const ArchiveContents contents = reader.List(path);
         if (!contents.Error.empty()) return Leave(path, "could not be opened: " + contents.Error);
+        if (contents.Entries.size() > kMaxDownloadEntries)
+            return Leave(path, "holds " + Thousands(contents.Entries.size()) +
+                                   " files and folders, more than the " +
+                                   Thousands(kMaxDownloadEntries) +
+                                   " Gobshelf unpacks from one download" + kNothingTaken);
 
         std::string error;
         const auto staging =
@@ -320,8 +343,10 @@ public:
         // What the headers claim, or, where an entry claims nothing, what may be unpacked at all.
         std::uint64_t limit = std::min(plan.Total, kMaxDownloadUnpackedBytes);
         if (plan.UnknownSizes) limit = std::min(kMaxDownloadUnpackedBytes, free.value_or(limit));
-        StagingSink sink(plan.Files, limit);
+        StagingSink sink(plan.Files, limit, host_);
         const std::string readError = reader.Read(path, sink);
+        if (sink.Error() == kCancelledReason || host_.CancelRequested())
+            return Leave(path, kCancelledReason);
         if (!readError.empty() || !sink.Error().empty())
             return Leave(path, "could not be unpacked: " +
                                    (sink.Error().empty() ? readError : sink.Error()));
@@ -477,6 +502,8 @@ DownloadImportResult ImportDownloads(AppState& state, Host& host) {
 
     DownloadImporter importer(state, host, result);
     for (std::size_t i = 0; i < downloads.size(); ++i) {
+        // The downloads not opened yet stay as they are for the next refresh.
+        if (host.CancelRequested()) break;
         const platform::FolderEntry& d = downloads[i];
         const std::string path = platform::JoinPath(state.LevelsFolder, d.Name);
         host.PaintProgress(state.ProgressBase, static_cast<int>(d.Name.size() % 255),

@@ -10,6 +10,7 @@
 #include "core/AppState.h"
 #include "core/Host.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -22,6 +23,8 @@ bool IsDownloadName(std::string_view name);
 
 // No download is unpacked to more than this.
 inline constexpr std::uint64_t kMaxDownloadUnpackedBytes = std::uint64_t{4} << 30;
+// Nor one of more entries (files and folders) than this.
+inline constexpr std::size_t kMaxDownloadEntries = 10000;
 
 struct DownloadImportResult {
     LeftFileList Left;              // downloads left in the levels folder, and why

@@ -48,10 +48,7 @@ EpisodeInfo ReadEpisodeInfo(GobReader& reader) {
     info.HasEpisode = true;
     info.RawTitle = reader.ReadFirstLine(*entry).value_or(std::string());
     info.EpisodeName = EpisodeNameOfTitle(info.RawTitle);
-    std::vector<std::string> lines = reader.ReadLines(*entry);
-    // An entry of length 0 still has its title line, which counts as a candidate type line.
-    if (lines.empty()) lines.push_back(info.RawTitle);
-    info.LevelType = LevelTypeOfLines(lines);
+    info.LevelType = LevelTypeOfLines(reader.ReadLines(*entry));
     return info;
 }
 

@@ -202,16 +202,19 @@ int GobReader::NextByte() {
         window_[static_cast<std::size_t>(position_++ - windowStart_)]);
 }
 
-// CR LF, lone LF and lone CR each end a line; the position ends after the break.
-std::optional<std::string> GobReader::ReadLineAt(std::int64_t position) {
+// CR LF, lone LF and lone CR each end a line; the position ends after the break. A CR that is
+// the last byte before end is a break of its own: the LF after it belongs to what follows.
+std::optional<std::string> GobReader::ReadLineAt(std::int64_t position, std::int64_t end) {
     if (!IsOpen() || position < 0 || position >= fileLength_) return std::nullopt;
+    end = std::min(end, fileLength_);
     position_ = position;
     std::string line;
-    for (int c = NextByte(); c != EOF; c = NextByte()) {
-        if (c == '\n') break;
+    while (position_ < end) {
+        const int c = NextByte();
+        if (c == EOF || c == '\n') break;
         if (c == '\r') {
             const std::int64_t afterCr = position_;
-            if (NextByte() != '\n') position_ = afterCr;
+            if (position_ >= end || NextByte() != '\n') position_ = afterCr;
             break;
         }
         line.push_back(static_cast<char>(c));
@@ -228,7 +231,7 @@ std::string GobReader::ReadBytes(std::int64_t position, std::size_t size) {
 }
 
 std::optional<std::string> GobReader::ReadFirstLine(const GobEntry& entry) {
-    return ReadLineAt(entry.Offset);
+    return ReadLineAt(entry.Offset, static_cast<std::int64_t>(entry.Offset) + entry.Length);
 }
 
 std::vector<std::string> GobReader::ReadLines(const GobEntry& entry) {
@@ -241,7 +244,7 @@ std::vector<std::string> GobReader::ReadLines(std::int32_t offset, std::int32_t 
         std::min<std::int64_t>(static_cast<std::int64_t>(offset) + length, fileLength_);
     std::int64_t at = offset;
     while (at >= 0 && at < end) {
-        std::optional<std::string> line = ReadLineAt(at);
+        std::optional<std::string> line = ReadLineAt(at, end);
         if (!line) break;
         lines.push_back(std::move(*line));
         if (position_ <= at) break; // no progress: a read failure

@@ -4,7 +4,8 @@
 //
 // Entry text is read as lines. CR LF, a lone LF and a lone CR each end a line (the break is not
 // part of the line): packages come from many editors, and a title or TYPE line must not swallow
-// the next line because its editor wrote a different break.
+// the next line because its editor wrote a different break. The entry's end ends a line too:
+// a last line without a break never takes in the bytes of the entry after it.
 #pragma once
 
 #include "platform/File.h"
@@ -58,10 +59,11 @@ public:
     // The first record whose name begins with prefix, letters compared without regard to case.
     std::optional<GobEntry> FindEntry(std::string_view prefix) const;
 
-    // The line that starts at the entry's offset; nothing when the offset lies outside the file.
+    // The line that starts at the entry's offset, ending at its break or the entry's end (empty
+    // for an empty entry); nothing when the offset lies outside the file.
     [[nodiscard]] std::optional<std::string> ReadFirstLine(const GobEntry& entry);
-    // The lines starting at offset while the position lies before offset + length and before
-    // the end of the file. The last line runs on to its line break even past the entry's end.
+    // The lines of the bytes from offset up to offset + length or the end of the file, whichever
+    // comes first; the last line ends there, with or without a break.
     std::vector<std::string> ReadLines(const GobEntry& entry);
     std::vector<std::string> ReadLines(std::int32_t offset, std::int32_t length);
 
@@ -79,7 +81,8 @@ private:
     // Reads up to size bytes at position into out; the count actually read.
     std::size_t ReadAt(std::int64_t position, char* out, std::size_t size);
     int NextByte(); // the byte at position_ (advancing it), or EOF
-    std::optional<std::string> ReadLineAt(std::int64_t position);
+    // The line at position, ending at its break or at end.
+    std::optional<std::string> ReadLineAt(std::int64_t position, std::int64_t end);
 
     platform::ReadFile file_;
     // A window of the file that lines are read from byte by byte.

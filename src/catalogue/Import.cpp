@@ -65,8 +65,14 @@ LeftFileList ImportNewPackages(AppState& state, Host& host, const PassCounters& 
     bool archiverWritten = false;
 
     int handled = 0;
+    bool cancelled = false;
     for (const platform::FolderEntry& file : SortedFolderEntries(state.LevelsFolder)) {
         if (!IsDrop(file.Name)) continue;
+        // Between two packages nothing is half filed: the rest stay for the next refresh.
+        if (host.CancelRequested()) {
+            cancelled = true;
+            break;
+        }
         if (file.IsFolder) {
             host.ProcessPendingEvents();
             continue;
@@ -101,7 +107,7 @@ LeftFileList ImportNewPackages(AppState& state, Host& host, const PassCounters& 
         archived.push_back({path, file.Name, archivePath, game, std::move(entry)});
     }
 
-    if (handled < counters.NewPackageCount)
+    if (!cancelled && handled < counters.NewPackageCount)
         host.ShowMessage(std::to_string(handled) + "/" + std::to_string(counters.NewPackageCount),
                          "WHY!?");
 

@@ -118,14 +118,21 @@ void RemoveStaleTemporaries(const AppState& state) {
             if (e.IsFolder && IsInstallStagingName(e.Name)) RemoveEntry(*episode, e);
     }
 
-    // WriteArchiver's own temporary, left when a run was killed while writing the archiver.
+    // WriteArchiver's own temporary, left when a run was killed while writing the archiver,
+    // and the archivers of Gobshelf programs that ended without removing theirs (a running
+    // one's copy is its own).
     const std::filesystem::path archiver = platform::FsPath(ArchiverPath(state));
     const std::string archiverName = platform::FromFsPath(archiver.filename());
     const std::string folder = platform::FromFsPath(archiver.parent_path());
     if (folder.empty()) return; // no folder of its own: the current one is none of ours
-    for (const platform::FolderEntry& e : EntriesOf(folder))
-        if (!e.IsFolder && platform::IsAtomicWriteTemporary(e.Name, archiverName))
+    for (const platform::FolderEntry& e : EntriesOf(folder)) {
+        if (e.IsFolder) continue;
+        const std::optional<int> owner = ArchiverProcessOf(e.Name);
+        const bool left =
+            owner && *owner != platform::CurrentProcessId() && !platform::ProcessIsRunning(*owner);
+        if (left || platform::IsAtomicWriteTemporary(e.Name, archiverName))
             (void)platform::RemoveFile(platform::JoinPath(folder, e.Name)); // tried again next pass
+    }
 }
 
 } // namespace gobshelf

@@ -21,11 +21,14 @@ bool Listed(const std::vector<std::string_view>& names, std::string_view name) {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-// Paths not given on the command line, from the desktop program's settings file.
-void FillFromSettings(CatalogueOptions& paths) {
+// Paths not given on the command line, from the desktop program's settings file. A settings
+// folder that is not the user's own is not read, and the player is told.
+void FillFromSettings(CatalogueOptions& paths, std::string_view command, std::ostream& err) {
     if (!paths.Levels.empty() && !paths.JKExe.empty() && !paths.MotSExe.empty()) return;
+    std::string refusal;
     const std::optional<SettingsValues> settings =
-        ReadDesktopSettings(platform::ProgramFolder(), platform::UserDataFolder());
+        ReadDesktopSettings(platform::ProgramFolder(), platform::UserDataFolder(), &refusal);
+    if (!refusal.empty()) err << "gobshelf-cli: " << command << ": " << refusal << "\n";
     if (!settings) return;
     if (paths.Levels.empty()) paths.Levels = settings->LevelsFolder;
     if (paths.JKExe.empty()) paths.JKExe = settings->JKExePath;
@@ -85,7 +88,7 @@ std::optional<CommandArguments> ParseCommandArguments(std::string_view command,
         ReportError(err, std::string(command) + ": too few arguments" + tryHelp);
         return std::nullopt;
     }
-    FillFromSettings(parsed.Paths);
+    FillFromSettings(parsed.Paths, command, err);
     // A launcher wrapper stands for the game's program beside it, which is what is started.
     for (GameKind game : kAllGames) {
         std::string& exe = game == GameKind::JK ? parsed.Paths.JKExe : parsed.Paths.MotSExe;

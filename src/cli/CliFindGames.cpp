@@ -14,10 +14,14 @@ namespace {
 // Writes the first install of each game into the settings file's game paths that are empty
 // (all of them with replace), keeping every other byte of the file.
 int UseInstalls(const InstallSearch& search, bool replace, std::ostream& err) {
+    std::string refusal;
     const std::string path =
-        DesktopSettingsPath(platform::ProgramFolder(), platform::UserDataFolder());
+        DesktopSettingsPath(platform::ProgramFolder(), platform::UserDataFolder(), &refusal);
     if (path.empty()) {
-        ReportError(err, "find-games: there is no folder Gobshelf's settings can be kept in.");
+        ReportError(err, "find-games: " + (refusal.empty() ? std::string("there is no folder "
+                                                                         "Gobshelf's settings can "
+                                                                         "be kept in.")
+                                                           : refusal));
         return kExitSomeFailed;
     }
     const std::string bytes = platform::FileExists(path)

@@ -50,6 +50,8 @@ int RunImport(const std::vector<std::string>& args, std::ostream& out, std::ostr
         return kExitError;
     }
     AppState state = MakeCliState(parsed->Paths, scratch.Path());
+    LevelsFolderLock lock;
+    if (!LockLevels("import", state.LevelsFolder, lock, err)) return kExitSomeFailed;
     CliHost host;
     DropResult result = FileDroppedPackages(state, host, files, {});
     // With nothing to copy (only files lying in the levels folder already) no pass ran yet.

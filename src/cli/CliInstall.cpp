@@ -53,6 +53,8 @@ int RunInstall(const std::vector<std::string>& args, std::ostream& out, std::ost
         return kExitError;
     }
     AppState state = MakeCliState(parsed->Paths, scratch.Path());
+    LevelsFolderLock lock;
+    if (!LockLevels("install", state.LevelsFolder, lock, err)) return kExitSomeFailed;
     state.Catalogue = target->Catalogue;
     const bool overwrite = parsed->Has("--overwrite");
     std::vector<std::string> differing;
@@ -92,6 +94,8 @@ int RunUninstall(const std::vector<std::string>& args, std::ostream& out, std::o
         return kExitError;
     }
     AppState state = MakeCliState(parsed->Paths, scratch.Path());
+    LevelsFolderLock lock;
+    if (!LockLevels("uninstall", state.LevelsFolder, lock, err)) return kExitSomeFailed;
     NullHost quiet;
     ScanInstalledEpisodes(state, quiet);
     const auto& installed = state.InstalledEpisodes[GameIndex(*game)];

@@ -22,6 +22,8 @@ int RunRefresh(const std::vector<std::string>& args, std::ostream& out, std::ost
         return kExitError;
     }
     AppState state = MakeCliState(*options, scratch.Path());
+    LevelsFolderLock lock;
+    if (!LockLevels("refresh", state.LevelsFolder, lock, err)) return kExitSomeFailed;
 
     CliHost host;
     host.ShowLoading(0.0);

@@ -107,4 +107,12 @@ std::optional<GameKind> ParseGame(std::string_view word) {
     return std::nullopt;
 }
 
+bool LockLevels(std::string_view command, const std::string& levels, LevelsFolderLock& lock,
+                std::ostream& err) {
+    lock = LockLevelsFolder(levels);
+    if (!lock.Refused) return true;
+    ReportError(err, std::string(command) + ": " + lock.Problem);
+    return false;
+}
+
 } // namespace gobshelf::cli

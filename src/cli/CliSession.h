@@ -3,6 +3,7 @@
 // the terminal and keeps the messages for the end.
 #pragma once
 
+#include "catalogue/LevelsFolderLock.h"
 #include "cli/CliCatalogue.h"
 #include "cli/TerminalHost.h"
 #include "core/AppState.h"
@@ -51,6 +52,11 @@ private:
 
 // A state for the paths, with the archiver carried along and written into dataFolder.
 AppState MakeCliState(const CatalogueOptions& paths, const std::string& dataFolder);
+
+// Takes the levels folder's lock for a command that changes it, waiting a few seconds for
+// another Gobshelf working there; false, with the reason said on err, when it is not had.
+bool LockLevels(std::string_view command, const std::string& levels, LevelsFolderLock& lock,
+                std::ostream& err);
 
 // "JK" or "MotS" in any letter case.
 std::optional<GameKind> ParseGame(std::string_view word);

@@ -20,47 +20,18 @@ std::string_view TrimBlanksAndTabs(std::string_view s) {
     return s;
 }
 
-bool IsBreak(char c) {
-    return c == '\r' || c == '\n';
-}
-
-// The bytes the line reading of [offset, offset + length) covers, read in bulk: the stretch,
-// then the rest of its last line up to and with that line's break, which may lie past the
-// stretch's end. With firstLine, a stretch of length 0 still covers the line at offset.
-std::string LineSpan(GobReader& package, std::int64_t offset, std::int64_t length, bool firstLine) {
-    std::string span =
-        package.ReadBytes(offset, static_cast<std::size_t>(std::max<std::int64_t>(length, 0)));
-    if (span.empty() && !firstLine) return span;
-    constexpr std::size_t kChunk = 4096;
-    while (span.empty() || !IsBreak(span.back())) {
-        const std::string more =
-            package.ReadBytes(offset + static_cast<std::int64_t>(span.size()), kChunk);
-        if (more.empty()) return span; // the file ends the line
-        const auto end = std::find_if(more.begin(), more.end(), IsBreak);
-        span.append(more.begin(), end == more.end() ? end : end + 1);
-    }
-    if (span.back() == '\r') {
-        const std::string next =
-            package.ReadBytes(offset + static_cast<std::int64_t>(span.size()), 1);
-        if (next == "\n") span += next;
-    }
-    return span;
-}
-
-// The lines of the entry as the container reader hands them out. The package position after
-// the last line is kept in position.
+// The lines of the entry as the container reader hands them out, the last one ending at the
+// entry's end. The package position after the last line is kept in position.
 template <class Visit>
-void ForEachEntryLine(GobReader& package, const GobEntry& entry, bool firstLine,
-                      std::int64_t& position, Visit&& visit) {
-    const std::string span = LineSpan(package, entry.Offset, entry.Length, firstLine);
-    if (span.empty()) return;
-    // An entry of length 0 still gives its first line when that is asked for.
-    const std::int64_t length =
-        std::max<std::int64_t>(std::min<std::int64_t>(entry.Length, span.size()), firstLine);
-    ForEachPackageLine(span, 0, length, [&](std::string_view line, std::size_t after) {
-        position = entry.Offset + static_cast<std::int64_t>(after);
-        visit(line);
-    });
+void ForEachEntryLine(GobReader& package, const GobEntry& entry, std::int64_t& position,
+                      Visit&& visit) {
+    const std::string span = package.ReadBytes(
+        entry.Offset, static_cast<std::size_t>(std::max<std::int32_t>(entry.Length, 0)));
+    ForEachPackageLine(span, 0, static_cast<std::int64_t>(span.size()),
+                       [&](std::string_view line, std::size_t after) {
+                           position = entry.Offset + static_cast<std::int64_t>(after);
+                           visit(line);
+                       });
 }
 
 // The first episode.jk line is the quoted name; the lines after it, as far as the entry goes,
@@ -70,7 +41,7 @@ void ReadEpisodeFile(GobReader& package, const GobEntry& entry, DetailsState& de
     std::string name;
     bool first = true;
     details.EpisodeLevelTable.clear();
-    ForEachEntryLine(package, entry, true, position, [&](std::string_view line) {
+    ForEachEntryLine(package, entry, position, [&](std::string_view line) {
         if (first) {
             name = EpisodeNameOfFirstLine(line);
             first = false;
@@ -289,7 +260,7 @@ DetailsState ScanEpisodePackage(GobReader& package, std::string_view packageFile
         if (!text::IStartsWith(entry.Name, "misc\\cogstrings.uni")) continue;
         details.CogStringsOffset = entry.Offset;
         details.CogStringsLength = entry.Length;
-        ForEachEntryLine(package, entry, false, position, [&](std::string_view line) {
+        ForEachEntryLine(package, entry, position, [&](std::string_view line) {
             const auto cog = CogStringOfLine(text::TrimBlanks(line));
             if (!cog || !rowsByKey.MayHold(cog->Key.size())) return;
             key.assign(cog->Key);

@@ -1,8 +1,7 @@
 // Lines of a stretch of package bytes held in memory, read as the container reader reads entry
 // text: a line starts at the current position and runs to its line break (CR LF, a lone LF or a
-// lone CR, not part of the line), and lines are read while the position lies before the
-// stretch's end, so the last one may run on past that end up to its break or the end of the
-// package.
+// lone CR, not part of the line) or to the stretch's end, whichever comes first. The last line
+// never runs on into the bytes after the stretch.
 #pragma once
 
 #include <cstdint>
@@ -25,7 +24,6 @@ void ForEachPackageLine(std::string_view package, std::int64_t offset, std::int6
                         Visit&& visit) {
     if (!LocationInside(package.size(), offset, length)) return;
     const char* data = package.data();
-    const std::size_t size = package.size();
     const std::size_t end = static_cast<std::size_t>(offset + length);
     // The next LF is looked for once and kept until the lines pass it, so a package with
     // lone CR breaks is still read in one sweep.
@@ -34,16 +32,16 @@ void ForEachPackageLine(std::string_view package, std::int64_t offset, std::int6
     std::size_t at = static_cast<std::size_t>(offset);
     while (at < end) {
         if (!lfKnown || nextLf < at) {
-            const void* lf = std::memchr(data + at, '\n', size - at);
-            nextLf = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - data) : size;
+            const void* lf = std::memchr(data + at, '\n', end - at);
+            nextLf = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - data) : end;
             lfKnown = true;
         }
         const void* cr = std::memchr(data + at, '\r', nextLf - at);
         const std::size_t stop =
             cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - data) : nextLf;
         std::size_t next = stop;
-        if (next < size)
-            next += (data[next] == '\r' && next + 1 < size && data[next + 1] == '\n') ? 2 : 1;
+        if (next < end)
+            next += (data[next] == '\r' && next + 1 < end && data[next + 1] == '\n') ? 2 : 1;
         visit(std::string_view(data + at, stop - at), next);
         at = next;
     }

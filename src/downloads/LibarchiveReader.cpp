@@ -239,7 +239,7 @@ std::string LibarchiveReader::Read(const std::string& path, ArchiveSink& sink) c
     std::size_t index = 0;
     EachHeader(*api, a.get(), error, [&](const ArchiveEntry& entry) {
         if (!sink.Begin(index++, entry)) return true;
-        std::uint64_t written = 0;
+        EntryDataFeed feed(sink, entry);
         for (;;) {
             const void* block = nullptr;
             std::size_t size = 0;
@@ -250,25 +250,36 @@ std::string LibarchiveReader::Read(const std::string& path, ArchiveSink& sink) c
                 error = Reason(*api, a.get());
                 return false;
             }
-            // A sparse entry's holes are zeros; a hole past the entry's own size is damage.
-            if (offset < 0 ||
-                (entry.SizeKnown && static_cast<std::uint64_t>(offset) > entry.Size)) {
-                error = "it is damaged (an entry's data lies outside it)";
+            switch (feed.Block(offset, block, size)) {
+            case EntryDataFeed::Result::Taken:
+                break;
+            case EntryDataFeed::Result::Stopped:
+                return false;
+            case EntryDataFeed::Result::Damaged:
+                error = "it is damaged (a piece of an entry's data lies out of its place)";
                 return false;
             }
-            static const char zeros[4096] = {};
-            while (written < static_cast<std::uint64_t>(offset)) {
-                const auto gap = static_cast<std::size_t>(std::min<std::uint64_t>(
-                    sizeof zeros, static_cast<std::uint64_t>(offset) - written));
-                if (!sink.Data(zeros, gap)) return false;
-                written += gap;
-            }
-            if (size > 0 && !sink.Data(block, size)) return false;
-            written += size;
         }
         return sink.End();
     });
     return error;
+}
+
+EntryDataFeed::Result EntryDataFeed::Block(std::int64_t offset, const void* data,
+                                           std::size_t size) {
+    if (offset < 0 || static_cast<std::uint64_t>(offset) < written_ ||
+        (entry_.SizeKnown && static_cast<std::uint64_t>(offset) > entry_.Size))
+        return Result::Damaged;
+    static const char zeros[4096] = {};
+    while (written_ < static_cast<std::uint64_t>(offset)) {
+        const auto gap = static_cast<std::size_t>(
+            std::min<std::uint64_t>(sizeof zeros, static_cast<std::uint64_t>(offset) - written_));
+        if (!sink_.Data(zeros, gap)) return Result::Stopped;
+        written_ += gap;
+    }
+    if (size > 0 && !sink_.Data(data, size)) return Result::Stopped;
+    written_ += size;
+    return Result::Taken;
 }
 
 const ArchiveReader& TheArchiveReader() {

@@ -68,10 +68,29 @@ std::string NativeRelative(std::string_view storedName);
 // The child of folder whose name equals name without regard to case (exact match first).
 std::optional<std::string> FindChildNoCase(const std::string& folder, std::string_view name);
 
-std::string ProgramFolder();  // the folder holding the running program, no trailing separator
-std::string UserDataFolder(); // the per-user application data folder for Gobshelf
-std::string TempFolder();     // the system's folder for temporary files
+std::string ProgramFolder(); // the folder holding the running program, no trailing separator
+// The per-user application data folder for Gobshelf. A user without a home folder gets one in
+// the system's shared temporary folder, where anyone may have made it first (see
+// MakeOwnFolder).
+std::string UserDataFolder();
+std::string TempFolder(); // the system's folder for temporary files
 bool IsFolderWritable(const std::string& folder);
+// Where the system's package manager installs programs (below /usr on POSIX): a folder there
+// belongs to the system, even where this user (root) may write into it. Never on Windows.
+bool IsSystemProgramFolder(const std::string& folder);
+
+enum class OwnFolder {
+    Ready,      // it exists and is this user's own
+    CannotMake, // it is missing and could not be made
+    Refused,    // it is there, but someone else may change what it holds
+};
+// Makes folder (and the folders above it) when missing, for a folder the program will keep its
+// files in and run its archiver from. Where others may write into the folder that holds it (a
+// shared temporary folder), it is made for this user alone (mode 0700) and must be this user's
+// own: owned by this user, not a link, and writable by no one else; otherwise it is Refused and
+// why (if given) says what is wrong with it ("it belongs to another user"). Nothing is written
+// into it here.
+[[nodiscard]] OwnFolder MakeOwnFolder(const std::string& folder, std::string* why = nullptr);
 
 [[nodiscard]] bool MakeFolder(const std::string& path); // true when it exists afterwards
 // A new, empty folder named prefix followed by characters that make it unique, made inside

@@ -1,5 +1,7 @@
 #include "ui/CorePath.h"
 
+#include <QTextDocument>
+
 #include "text/Text.h"
 
 #include <QFile>
@@ -20,6 +22,10 @@ QString FromCorePath(const std::string& path) {
 #else
     return QFile::decodeName(QByteArray::fromStdString(path));
 #endif
+}
+
+QString PlainToolTip(const QString& text) {
+    return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal) : text;
 }
 
 } // namespace gobshelf::ui

@@ -13,4 +13,8 @@ std::string ToCorePath(const QString& path);
 // An 8-bit name that is not valid UTF-8 reads, on Windows, as Windows-1252, as the core does.
 QString FromCorePath(const std::string& path);
 
+// Text for a tooltip, shown as it is: Qt takes a tooltip that looks like markup for markup, so
+// such text (a package's name, a path) is escaped into a paragraph of its own.
+QString PlainToolTip(const QString& text);
+
 } // namespace gobshelf::ui

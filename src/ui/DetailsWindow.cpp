@@ -7,6 +7,8 @@
 #include "platform/Platform.h"
 #include "text/Text.h"
 #include "ui/ControlPixels.h"
+#include "ui/CorePath.h"
+#include "ui/JobRunner.h"
 #include "ui/Program.h"
 #include "ui_DetailsWindow.h"
 
@@ -50,10 +52,15 @@ void SetTextColour(QWidget* label, Rgb colour) {
 
 } // namespace
 
-DetailsWindow::DetailsWindow(AppState& state, Host& host, QWidget& mainWindow)
-    : QWidget(nullptr), state_(state), host_(host), mainWindow_(mainWindow),
+DetailsWindow::DetailsWindow(AppState& state, Host& host, QWidget& mainWindow, JobRunner& runner)
+    : QWidget(nullptr), state_(state), host_(host), mainWindow_(mainWindow), runner_(runner),
       ui_(std::make_unique<Ui::DetailsWindow>()) {
     ui_->setupUi(this);
+    // Names and texts come from packages: "<b>" in an episode's title is shown as it is, never
+    // taken for markup.
+    for (QLabel* label : {ui_->GOBNameLabel, ui_->EpisodeNameLabel, ui_->LevelsInEpisode,
+                          ui_->LevelTextsLabel, ui_->NWalkplayers, ui_->ModSelected})
+        label->setTextFormat(Qt::PlainText);
     scroll_ = new QScrollBar(Qt::Vertical, ui_->CogstringsUNI);
     scroll_->setObjectName(QStringLiteral("CogstringsUNIScroll"));
     scroll_->setRange(0, 0);
@@ -133,7 +140,8 @@ void DetailsWindow::LayOutDetailsWindow() {
     const PlayOneLevelState play =
         PlayOneLevelStateOf(walkplayers_, level ? level->LevelFile : std::string());
     const QString tip = Shown(play.ToolTip);
-    if (ui_->PlayOneLevel->toolTip() != tip) ui_->PlayOneLevel->setToolTip(tip);
+    if (ui_->PlayOneLevel->toolTip() != PlainToolTip(tip))
+        ui_->PlayOneLevel->setToolTip(PlainToolTip(tip));
     if (ui_->PlayOneLevel->isEnabled() != play.Enabled) ui_->PlayOneLevel->setEnabled(play.Enabled);
 }
 
@@ -172,6 +180,7 @@ void DetailsWindow::EpisodeLevelsList_Click() {
     for (const LevelText& t : seen.Texts) {
         auto* label = new QLabel(ui_->CogstringsUNI);
         label->setObjectName(QStringLiteral("CogString"));
+        label->setTextFormat(Qt::PlainText);
         label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         label->setWordWrap(true);
         const LevelTextStyle style = StyleOfLevelText(t.Heading);
@@ -193,7 +202,7 @@ void DetailsWindow::EpisodeLevelsList_Click() {
     ui_->NWalkplayers->setText(Shown(WalkplayersCaption(seen.Counts.Walkplayers)));
     SetTextColour(ui_->NWalkplayers, WalkplayersColour(seen.Counts.Walkplayers));
     ui_->RaiseThingLimit->setEnabled(seen.Offer.Enabled);
-    ui_->RaiseThingLimit->setToolTip(Shown(seen.Offer.Tooltip));
+    ui_->RaiseThingLimit->setToolTip(PlainToolTip(Shown(seen.Offer.Tooltip)));
     LayOutDetailsWindow();
 }
 
@@ -225,16 +234,18 @@ void DetailsWindow::AfterPlay() {
     LayOutDetailsWindow();
 }
 
+// The game runs as a job: this window waits, disabled, and comes back when it has ended.
 void DetailsWindow::PlayAllMod_Click() {
-    if (!target_) return;
+    if (!target_ || runner_.Running()) return;
     setEnabled(false);
-    (void)PlayAllMod(state_, host_, *target_, modRow_);
-    AfterPlay();
+    runner_.Start([this, target = *target_, modRow = modRow_](
+                      Host& host) { (void)PlayAllMod(state_, host, target, modRow); },
+                  [this] { AfterPlay(); });
 }
 
 void DetailsWindow::PlayOneLevel_Click() {
     const std::optional<LevelRow> level = SelectedLevel();
-    if (!level || !target_) return;
+    if (!level || !target_ || runner_.Running()) return;
     OneLevelChoice choice;
     choice.Row = *level;
     choice.EpisodeName = state_.EpisodeName;
@@ -242,15 +253,22 @@ void DetailsWindow::PlayOneLevel_Click() {
     choice.BoxTicked = ui_->RaiseThingLimit->isChecked();
     choice.ModRow = modRow_;
     setEnabled(false);
-    (void)PlayOneLevel(state_, host_, *target_, choice,
-                       [this](const std::string& text) { return AskRetry(text); });
-    AfterPlay();
+    runner_.Start(
+        [this, target = *target_, choice](Host& host) {
+            (void)PlayOneLevel(state_, host, target, choice, [this](const std::string& text) {
+                bool retry = false;
+                runner_.OnWindowThread([&] { retry = AskRetry(text); });
+                return retry;
+            });
+        },
+        [this] { AfterPlay(); });
 }
 
 bool DetailsWindow::AskRetry(const std::string& text) {
     if (ask_) return ask_(text);
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Gobshelf"), Shown(text),
                     QMessageBox::NoButton, this);
+    box.setTextFormat(Qt::PlainText); // it names folders, which may hold any character
     QPushButton* retry = box.addButton(QStringLiteral("Try again"), QMessageBox::AcceptRole);
     box.addButton(QStringLiteral("Leave the folder"), QMessageBox::RejectRole);
     box.exec();
@@ -259,7 +277,7 @@ bool DetailsWindow::AskRetry(const std::string& text) {
 
 bool DetailsWindow::DetailsWindow_Close() {
     // While a game started from here runs, the window stays: it owns the mod folder.
-    if (state_.Busy) return false;
+    if (runner_.Running()) return false;
     if (closed_) return true;
     closed_ = true;
     (void)RemoveFolderPatiently(ModFolderPath(state_), host_,

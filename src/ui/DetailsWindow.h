@@ -30,12 +30,14 @@ class DetailsWindow;
 
 namespace gobshelf::ui {
 
+class JobRunner;
+
 class DetailsWindow : public QWidget {
     Q_OBJECT
 public:
     // mainWindow is hidden and disabled while this window is open, and shown again when it
-    // closes.
-    DetailsWindow(AppState& state, Host& host, QWidget& mainWindow);
+    // closes. The games are played as jobs of runner (the main window's).
+    DetailsWindow(AppState& state, Host& host, QWidget& mainWindow, JobRunner& runner);
     ~DetailsWindow() override;
 
     // Fills the window for the episode: copies it into ModFolder and scans the copy. False
@@ -74,6 +76,7 @@ private:
     AppState& state_;
     Host& host_;
     QWidget& mainWindow_;
+    JobRunner& runner_;
     std::unique_ptr<Ui::DetailsWindow> ui_;
     QScrollBar* scroll_ = nullptr; // the vertical scroll bar of CogstringsUNI
     std::vector<QLabel*> cogString_;

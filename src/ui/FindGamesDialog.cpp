@@ -71,8 +71,8 @@ FindGamesDialog::FindGamesDialog(std::vector<GameInstall> installs,
                                                      : QStringLiteral("original"),
              FromCorePath(install.Executable), FromCorePath(install.WinePrefix)});
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
-        item->setToolTip(2, FromCorePath(install.Executable));
-        item->setToolTip(3, FromCorePath(install.WinePrefix));
+        item->setToolTip(2, PlainToolTip(FromCorePath(install.Executable)));
+        item->setToolTip(3, PlainToolTip(FromCorePath(install.WinePrefix)));
         const bool ticked = install.Executable == current[GameIndex(install.Game)];
         item->setCheckState(0, ticked ? Qt::Checked : Qt::Unchecked);
         items_.push_back(item);

@@ -7,6 +7,8 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPushButton>
 #include <QScreen>
 
 namespace gobshelf::ui {
@@ -57,6 +59,30 @@ void LoadingForm::CentreOnScreen() {
 
 void LoadingForm::RepaintNow() {
     ui_->picture->repaint();
+}
+
+void LoadingForm::OfferCancel(std::function<void()> cancel) {
+    cancel_ = std::move(cancel);
+    ui_->CancelJob->setVisible(true);
+    ui_->CancelJob->setEnabled(true);
+    connect(ui_->CancelJob, &QPushButton::clicked, this, &LoadingForm::Cancel,
+            Qt::UniqueConnection);
+    adjustSize();
+}
+
+void LoadingForm::Cancel() {
+    if (!cancel_ || !ui_->CancelJob->isEnabled()) return;
+    ui_->CancelJob->setEnabled(false);
+    ui_->CancelJob->setText(QStringLiteral("Cancelling..."));
+    cancel_();
+}
+
+void LoadingForm::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && cancel_) {
+        Cancel();
+        return;
+    }
+    QFrame::keyPressEvent(event);
 }
 
 void LoadingForm::closeEvent(QCloseEvent* event) {

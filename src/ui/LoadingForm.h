@@ -4,6 +4,7 @@
 
 #include <QFrame>
 
+#include <functional>
 #include <memory>
 
 namespace Ui {
@@ -27,14 +28,20 @@ public:
     void CentreOnScreen();
     // Paints the drawing area now, without waiting for the event loop.
     void RepaintNow();
+    // Shows the Cancel button, which (like Escape) calls cancel once.
+    void OfferCancel(std::function<void()> cancel);
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     // The window lives as long as the work it reports on; closing it from outside would only
     // hide the progress, so such requests are ignored.
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void Cancel();
+
     std::unique_ptr<Ui::LoadingForm> ui_;
+    std::function<void()> cancel_;
 };
 
 // "Fixedsys" where the system has it; otherwise the system's fixed-width font at the largest pixel

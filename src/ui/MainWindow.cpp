@@ -8,6 +8,7 @@
 #include "app/TreeMenu.h"
 #include "catalogue/CataloguePass.h"
 #include "catalogue/GameIndexes.h"
+#include "catalogue/LevelsFolderLock.h"
 #include "catalogue/PackageNotes.h"
 #include "core/BusyGuard.h"
 #include "launch/DroppedPackages.h"
@@ -20,15 +21,19 @@
 #include "ui/CorePath.h"
 #include "ui/DetailsWindow.h"
 #include "ui/FindGamesDialog.h"
+#include "ui/JobRunner.h"
 #include "ui/NotesWindow.h"
 #include "ui/Program.h"
+#include "ui/QtHost.h"
 #include "ui/QtPathDialogs.h"
 #include "ui_MainWindow.h"
 
+#include <QAction>
 #include <QDesktopServices>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileSystemWatcher>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMessageBox>
@@ -189,28 +194,22 @@ MainWindow::MainWindow(AppState& state, Host& host, QWidget* parent)
         designed_[i] = {static_cast<double>(g.x()), static_cast<double>(g.y()),
                         static_cast<double>(g.width()), static_cast<double>(g.height())};
     }
+    runner_ = new JobRunner(host_, this);
+    connect(runner_, &JobRunner::RunningChanged, this, &MainWindow::JobRunningChanged);
+    if (auto* shown = dynamic_cast<QtHost*>(&host_))
+        shown->SetCancelHandler([this] { runner_->RequestCancel(); });
+    MakeActions();
     ApplyControls(controls_, true);
 
     connect(ui_->PathJK, &QLineEdit::textChanged, this, &MainWindow::PathJK_Change);
     connect(ui_->PathMotS, &QLineEdit::textChanged, this, &MainWindow::PathMotS_Change);
     connect(ui_->PathLevels, &QLineEdit::textChanged, this, &MainWindow::PathLevels_Change);
-    connect(ui_->BrowseJK, &QPushButton::clicked, this, &MainWindow::BrowseJK_Click);
-    connect(ui_->BrowseMotS, &QPushButton::clicked, this, &MainWindow::BrowseMotS_Click);
-    connect(ui_->BrowseLevels, &QPushButton::clicked, this, &MainWindow::BrowseLevels_Click);
-    connect(ui_->RefreshLists, &QPushButton::clicked, this, &MainWindow::RefreshLists_Click);
     connect(ui_->PackageList, &QTreeWidget::itemClicked, this, &MainWindow::PackageList_Click);
     connect(ui_->EpisodeList, &QTreeWidget::itemClicked, this, &MainWindow::EpisodeList_Click);
     connect(emphasisTimer_, &QTimer::timeout, this, &MainWindow::EmphasisTimer_Timer);
     connect(ui_->PackageFilter, &QLineEdit::textChanged, this, &MainWindow::PackageFilter_Change);
-    connect(ui_->ExtractLevel, &QPushButton::clicked, this, &MainWindow::ExtractLevel_Click);
-    connect(ui_->RemoveLevel, &QPushButton::clicked, this, &MainWindow::RemoveLevel_Click);
-    connect(ui_->LaunchJK, &QPushButton::clicked, this, &MainWindow::LaunchJK_Click);
-    connect(ui_->LaunchMotS, &QPushButton::clicked, this, &MainWindow::LaunchMotS_Click);
     connect(ui_->PackageList, &QTreeWidget::itemDoubleClicked, this,
             &MainWindow::PackageList_DoubleClick);
-    connect(ui_->LevelDetails, &QPushButton::clicked, this, &MainWindow::LevelDetails_Click);
-    connect(ui_->Notes, &QPushButton::clicked, this, &MainWindow::Notes_Click);
-    connect(ui_->FindGames, &QPushButton::clicked, this, &MainWindow::FindGames_Click);
     connect(ui_->EpisodeList, &QTreeWidget::itemDoubleClicked, this,
             &MainWindow::EpisodeList_DoubleClick);
     setAcceptDrops(true);
@@ -240,20 +239,51 @@ MainWindow::MainWindow(AppState& state, Host& host, QWidget* parent)
             &MainWindow::PackageList_ContextMenu);
     connect(ui_->EpisodeList, &QWidget::customContextMenuRequested, this,
             &MainWindow::EpisodeList_ContextMenu);
-    AddShortcuts();
 }
 
-void MainWindow::AddShortcuts() {
-    ui_->RefreshLists->setShortcut(QKeySequence(Qt::Key_F5));
-    const auto onTree = [](QTreeWidget* tree, QKeySequence keys, QPushButton* button) {
-        auto* shortcut = new QShortcut(keys, tree, nullptr, nullptr, Qt::WidgetShortcut);
-        connect(shortcut, &QShortcut::activated, button, [button] {
-            if (button->isEnabled()) button->click();
-        });
-    };
-    onTree(ui_->PackageList, QKeySequence(Qt::Key_Return), ui_->ExtractLevel);
-    onTree(ui_->PackageList, QKeySequence(Qt::Key_Enter), ui_->ExtractLevel);
-    onTree(ui_->EpisodeList, QKeySequence(Qt::Key_Delete), ui_->RemoveLevel);
+// The button triggers the action and follows its enabled state; the action runs the slot.
+QAction* MainWindow::MakeAction(const QString& text, QPushButton* button,
+                                void (MainWindow::*slot)()) {
+    auto* action = new QAction(text, this);
+    connect(action, &QAction::triggered, this, slot);
+    connect(button, &QPushButton::clicked, action, &QAction::trigger);
+    connect(action, &QAction::changed, button,
+            [button, action] { button->setEnabled(action->isEnabled()); });
+    return action;
+}
+
+void MainWindow::MakeActions() {
+    Actions& a = actions_;
+    a.Refresh =
+        MakeAction(QStringLiteral("Refresh"), ui_->RefreshLists, &MainWindow::RefreshLists_Click);
+    a.Refresh->setShortcut(QKeySequence(Qt::Key_F5));
+    addAction(a.Refresh);
+    a.Install =
+        MakeAction(QStringLiteral("Install"), ui_->ExtractLevel, &MainWindow::ExtractLevel_Click);
+    a.Install->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    a.Install->setShortcutContext(Qt::WidgetShortcut);
+    ui_->PackageList->addAction(a.Install);
+    a.Uninstall =
+        MakeAction(QStringLiteral("Uninstall"), ui_->RemoveLevel, &MainWindow::RemoveLevel_Click);
+    a.Uninstall->setShortcut(QKeySequence(Qt::Key_Delete));
+    a.Uninstall->setShortcutContext(Qt::WidgetShortcut);
+    ui_->EpisodeList->addAction(a.Uninstall);
+    a.Notes = MakeAction(QStringLiteral("Notes"), ui_->Notes, &MainWindow::Notes_Click);
+    a.LevelDetails = MakeAction(QStringLiteral("Level details..."), ui_->LevelDetails,
+                                &MainWindow::LevelDetails_Click);
+    a.LaunchJK = MakeAction(QStringLiteral("Launch Jedi Knight"), ui_->LaunchJK,
+                            &MainWindow::LaunchJK_Click);
+    a.LaunchMotS = MakeAction(QStringLiteral("Launch Mysteries of the Sith"), ui_->LaunchMotS,
+                              &MainWindow::LaunchMotS_Click);
+    a.FindGames =
+        MakeAction(QStringLiteral("Find games..."), ui_->FindGames, &MainWindow::FindGames_Click);
+    a.BrowseJK =
+        MakeAction(QStringLiteral("Find JK.EXE..."), ui_->BrowseJK, &MainWindow::BrowseJK_Click);
+    a.BrowseMotS = MakeAction(QStringLiteral("Find JKM.EXE..."), ui_->BrowseMotS,
+                              &MainWindow::BrowseMotS_Click);
+    a.BrowseLevels = MakeAction(QStringLiteral("Choose the levels folder..."), ui_->BrowseLevels,
+                                &MainWindow::BrowseLevels_Click);
+
     auto* find = new QShortcut(QKeySequence::Find, this);
     connect(find, &QShortcut::activated, this, [this] {
         ui_->PackageFilter->setFocus(Qt::ShortcutFocusReason);
@@ -264,7 +294,6 @@ void MainWindow::AddShortcuts() {
 }
 
 void MainWindow::About() {
-    if (state_.Busy) return; // not in the middle of an operation that lets events run
     QMessageBox::about(this, QStringLiteral("About Gobshelf"),
                        QStringLiteral("Gobshelf %1\n\n%2\n\nSettings file:\n%3")
                            .arg(QStringLiteral(GOBSHELF_VERSION),
@@ -276,18 +305,14 @@ void MainWindow::About() {
 // button and is enabled as the button is; "Show in folder" opens where the node's files lie.
 // Nothing while an operation runs (it lets events run).
 void MainWindow::ShowTreeMenu(QTreeWidget* tree, const QPoint& at,
-                              const std::vector<std::pair<QString, QPushButton*>>& entries,
-                              FolderOfNode folderOf) {
+                              const std::vector<QAction*>& entries, FolderOfNode folderOf) {
     QTreeWidgetItem* item = tree->itemAt(at);
-    if (!item || state_.Busy) return;
+    if (!item || JobRunning()) return;
     tree->setCurrentItem(item);
     UpdateMainWindowState();
     QMenu menu(this);
-    for (const auto& [text, button] : entries) {
-        QAction* action = menu.addAction(text);
-        action->setEnabled(button->isEnabled());
-        connect(action, &QAction::triggered, button, &QPushButton::click);
-    }
+    for (QAction* action : entries)
+        menu.addAction(action);
     const std::optional<TreeNodeId> node = SelectedNodeOf(tree);
     const std::optional<std::string> folder = node ? folderOf(state_, *node) : std::nullopt;
     QAction* show = menu.addAction(QStringLiteral("Show in folder"));
@@ -300,20 +325,63 @@ void MainWindow::ShowTreeMenu(QTreeWidget* tree, const QPoint& at,
 }
 
 void MainWindow::PackageList_ContextMenu(const QPoint& at) {
-    ShowTreeMenu(
-        ui_->PackageList, at,
-        {{QStringLiteral("Install"), ui_->ExtractLevel}, {QStringLiteral("Notes"), ui_->Notes}},
-        StoredPackageFolder);
+    ShowTreeMenu(ui_->PackageList, at, {actions_.Install, actions_.Notes}, StoredPackageFolder);
 }
 
 void MainWindow::EpisodeList_ContextMenu(const QPoint& at) {
-    ShowTreeMenu(ui_->EpisodeList, at,
-                 {{QStringLiteral("Uninstall"), ui_->RemoveLevel},
-                  {QStringLiteral("Level details..."), ui_->LevelDetails}},
+    ShowTreeMenu(ui_->EpisodeList, at, {actions_.Uninstall, actions_.LevelDetails},
                  InstalledEpisodeFolder);
 }
 
-MainWindow::~MainWindow() = default;
+// Work still running is waited for while the window is whole: its end touches the window.
+MainWindow::~MainWindow() {
+    runner_->WaitUntilIdle();
+}
+
+bool MainWindow::JobRunning() const {
+    return runner_->Running();
+}
+
+void MainWindow::WaitForJobs() {
+    runner_->WaitUntilIdle();
+}
+
+// The one place where a job's start and end set what the player may do meanwhile.
+void MainWindow::JobRunningChanged(bool running) {
+    for (QLineEdit* field : {ui_->PathJK, ui_->PathMotS, ui_->PathLevels})
+        field->setReadOnly(running);
+    ApplyControls(controls_, true);
+    if (running) return;
+    if (!ui_->PackageFilter->text().isEmpty()) ApplyPackageFilter();
+    ScheduleStateUpdate();
+    if (!pendingDrops_.empty() && !FilesSettling()) {
+        std::vector<std::string> next = std::move(pendingDrops_);
+        pendingDrops_.clear();
+        // The same file dropped twice meanwhile is filed once.
+        std::sort(next.begin(), next.end());
+        next.erase(std::unique(next.begin(), next.end()), next.end());
+        DropPackages(next);
+    }
+    if (folderWatcher_ && !JobRunning()) WatchTick();
+}
+
+void MainWindow::StartInLevelsFolder(std::function<void(Host&)> work, std::function<void()> done) {
+    runner_->Start(
+        [this, work = std::move(work)](Host& host) {
+            const LevelsFolderLock lock = LockLevelsFolder(state_.LevelsFolder);
+            if (lock.Refused) {
+                host.HideLoading();
+                host.ShowMessage(lock.Problem, "Gobshelf");
+                return;
+            }
+            work(host);
+        },
+        std::move(done));
+}
+
+std::function<void()> MainWindow::RebuildTreesFromWorker() {
+    return [this] { runner_->OnWindowThread([this] { RebuildTrees(); }); };
+}
 
 void MainWindow::FillPathFields() {
     PutIntoField(ui_->PathJK, state_.JKExePath);
@@ -336,9 +404,11 @@ void MainWindow::SetQuestion(Question question) {
 
 bool MainWindow::Ask(const std::string& text, const std::string& title) {
     if (question_) return question_(text, title);
-    return QMessageBox::question(this, Shown(title), Shown(text),
-                                 QMessageBox::Yes | QMessageBox::No,
-                                 QMessageBox::No) == QMessageBox::Yes;
+    QMessageBox box(QMessageBox::Question, Shown(title), Shown(text),
+                    QMessageBox::Yes | QMessageBox::No, this);
+    box.setDefaultButton(QMessageBox::No);
+    box.setTextFormat(Qt::PlainText); // the text names the package's files
+    return box.exec() == QMessageBox::Yes;
 }
 
 void MainWindow::RebuildTrees() {
@@ -395,7 +465,8 @@ void MainWindow::changeEvent(QEvent* event) {
 }
 
 void MainWindow::UpdateMainWindowState() {
-    if (!isEnabled()) return;
+    // The work reads and writes the state the rules read; its end brings them up to date.
+    if (!isEnabled() || JobRunning()) return;
     MainWindowInputs inputs;
     inputs.Package = SelectedPackageNode();
     inputs.Episode = SelectedEpisodeNode();
@@ -408,21 +479,29 @@ void MainWindow::UpdateMainWindowState() {
 // Touches only what changed, so a pass with nothing new repaints nothing.
 void MainWindow::ApplyControls(const MainWindowControls& next, bool all) {
     const MainWindowControls& was = controls_;
+    // While a job runs, no command that would start another is offered.
+    const bool free = !JobRunning();
+    const Actions& a = actions_;
     if (all || next.ExtractLevelEnabled != was.ExtractLevelEnabled)
-        ui_->ExtractLevel->setEnabled(next.ExtractLevelEnabled);
+        a.Install->setEnabled(next.ExtractLevelEnabled && free);
     if (all || next.RemoveLevelEnabled != was.RemoveLevelEnabled)
-        ui_->RemoveLevel->setEnabled(next.RemoveLevelEnabled);
+        a.Uninstall->setEnabled(next.RemoveLevelEnabled && free);
     if (all || next.LevelDetailsEnabled != was.LevelDetailsEnabled)
-        ui_->LevelDetails->setEnabled(next.LevelDetailsEnabled);
-    if (all || next.NotesEnabled != was.NotesEnabled) ui_->Notes->setEnabled(next.NotesEnabled);
-    const auto launch = [all](QPushButton* button, const LaunchButtonState& now,
-                              const LaunchButtonState& before) {
-        if (all || now.Enabled != before.Enabled) button->setEnabled(now.Enabled);
-        if (all || now.ToolTip != before.ToolTip) button->setToolTip(Shown(now.ToolTip));
+        a.LevelDetails->setEnabled(next.LevelDetailsEnabled && free);
+    if (all || next.NotesEnabled != was.NotesEnabled)
+        a.Notes->setEnabled(next.NotesEnabled && free);
+    if (all)
+        for (QAction* always : {a.Refresh, a.FindGames, a.BrowseJK, a.BrowseMotS, a.BrowseLevels})
+            always->setEnabled(free);
+    const auto launch = [all, free](QAction* action, QPushButton* button,
+                                    const LaunchButtonState& now, const LaunchButtonState& before) {
+        if (all || now.Enabled != before.Enabled) action->setEnabled(now.Enabled && free);
+        if (all || now.ToolTip != before.ToolTip)
+            button->setToolTip(PlainToolTip(Shown(now.ToolTip)));
         if (all || now.Marked != before.Marked) SetMarked(button, now.Marked);
     };
-    launch(ui_->LaunchJK, next.LaunchJK, was.LaunchJK);
-    launch(ui_->LaunchMotS, next.LaunchMotS, was.LaunchMotS);
+    launch(a.LaunchJK, ui_->LaunchJK, next.LaunchJK, was.LaunchJK);
+    launch(a.LaunchMotS, ui_->LaunchMotS, next.LaunchMotS, was.LaunchMotS);
     if (all || next.PathJKColour != was.PathJKColour) SetBackground(ui_->PathJK, next.PathJKColour);
     if (all || next.PathMotSColour != was.PathMotSColour)
         SetBackground(ui_->PathMotS, next.PathMotSColour);
@@ -435,19 +514,20 @@ void MainWindow::ApplyControls(const MainWindowControls& next, bool all) {
 
 void MainWindow::PathJK_Change(const QString& text) {
     CopyFieldText(text, state_.JKExePath);
-    ui_->PathJK->setToolTip(FromCorePath(ExecutableFieldTip(state_.JKExePath, GameKind::JK)));
+    ui_->PathJK->setToolTip(
+        PlainToolTip(FromCorePath(ExecutableFieldTip(state_.JKExePath, GameKind::JK))));
 }
 void MainWindow::PathMotS_Change(const QString& text) {
     CopyFieldText(text, state_.MotSExePath);
-    ui_->PathMotS->setToolTip(FromCorePath(ExecutableFieldTip(state_.MotSExePath, GameKind::MotS)));
+    ui_->PathMotS->setToolTip(
+        PlainToolTip(FromCorePath(ExecutableFieldTip(state_.MotSExePath, GameKind::MotS))));
 }
 void MainWindow::PathLevels_Change(const QString& text) {
     CopyFieldText(text, state_.LevelsFolder);
 }
 
 void MainWindow::BrowseExecutable(GameKind game) {
-    const BusyGuard busy(state_);
-    if (!busy) return;
+    if (JobRunning()) return;
     if (!BrowseGameExecutable(state_, game, *dialogs_)) return;
     if (game == GameKind::JK)
         PutIntoField(ui_->PathJK, state_.JKExePath);
@@ -459,8 +539,7 @@ void MainWindow::BrowseExecutable(GameKind game) {
 }
 
 void MainWindow::FindGames_Click() {
-    const BusyGuard busy(state_);
-    if (!busy) return;
+    if (JobRunning()) return;
     const InstallSearch search = FindGameInstalls(PlacesOfThisSystem());
     if (search.Installs.empty()) {
         QMessageBox box(QMessageBox::Information, QStringLiteral("Find games"),
@@ -496,34 +575,43 @@ void MainWindow::BrowseMotS_Click() {
     BrowseExecutable(GameKind::MotS);
 }
 
-// The guard is held up to the catalogue pass, which takes it for itself: nothing between the
-// two lets events run, so no other operation can start in the gap.
 void MainWindow::BrowseLevels_Click() {
-    {
-        const BusyGuard busy(state_);
-        if (!busy) return;
-        const std::string folder = dialogs_->ChooseFolder();
-        if (!platform::FolderExists(folder)) return;
-        state_.LevelsFolder = folder;
-        PutIntoField(ui_->PathLevels, folder);
-        host_.ShowLoading(0);
-        state_.ProgressBase = 0;
-    }
-    if (!RunCataloguePass(state_, host_).Refused) RebuildTrees();
-    host_.HideLoading();
+    if (JobRunning()) return;
+    const std::string folder = dialogs_->ChooseFolder();
+    if (!platform::FolderExists(folder)) return;
+    state_.LevelsFolder = folder;
+    PutIntoField(ui_->PathLevels, folder);
+    StartInLevelsFolder(
+        [this](Host& host) {
+            host.ShowLoading(0);
+            state_.ProgressBase = 0;
+            (void)RunCataloguePass(state_, host);
+            host.HideLoading();
+        },
+        [this] { RebuildTrees(); });
 }
 
-// The guard is held while the loading window opens (which lets events run), and RefreshLists
-// takes it again at once: nothing between the two lets events run.
+// Files still being saved into the levels folder are waited for: the refresh starts once they
+// have settled, as one.
 void MainWindow::RefreshLists_Click() {
-    {
-        const BusyGuard busy(state_);
-        if (!busy) return;
-        host_.ShowLoading(0);
-        state_.ProgressBase = 0;
+    if (FilesSettling()) {
+        pendingRefresh_ = true;
+        return;
     }
-    if (!RefreshLists(state_, host_).Refused) RebuildTrees();
-    host_.HideLoading();
+    StartRefresh();
+}
+
+void MainWindow::StartRefresh() {
+    pendingRefresh_ = false;
+    if (folderWatcher_) (void)watch_.TakeReady(LevelsFolderWatch::Clock::now());
+    StartInLevelsFolder(
+        [this](Host& host) {
+            host.ShowLoading(0);
+            state_.ProgressBase = 0;
+            (void)RefreshLists(state_, host);
+            host.HideLoading();
+        },
+        [this] { RebuildTrees(); });
 }
 
 void MainWindow::PackageList_Click() {
@@ -540,8 +628,9 @@ void MainWindow::EmphasisTimer_Timer() {
     EmphasiseSelected(ui_->EpisodeList, episodeNodes_, boldEpisodeNode_);
 }
 
+// While a job runs the catalogue may change under the filter; its end applies it.
 void MainWindow::PackageFilter_Change() {
-    ApplyPackageFilter();
+    if (!JobRunning()) ApplyPackageFilter();
 }
 
 void MainWindow::ApplyPackageFilter() {
@@ -566,22 +655,31 @@ void MainWindow::ExtractLevel_Click() {
     if (!node) return;
     const PackageEntry* package = PackageOfNode(state_, *node);
     const std::string episodeName = package ? package->EpisodeName : std::string();
-    ExtractLevel(
-        state_, host_, node->Key(),
-        [&](const std::vector<std::string>& names) {
-            return Ask(ReplaceQuestionText(episodeName, names), "Gobshelf");
-        },
-        [this] { RebuildTrees(); });
+    StartInLevelsFolder([this, key = node->Key(), episodeName](Host& host) {
+        ExtractLevel(
+            state_, host, key,
+            [&](const std::vector<std::string>& names) {
+                bool replace = false;
+                runner_->OnWindowThread(
+                    [&] { replace = Ask(ReplaceQuestionText(episodeName, names), "Gobshelf"); });
+                return replace;
+            },
+            RebuildTreesFromWorker());
+    });
 }
 
 void MainWindow::RemoveLevel_Click() {
     const std::optional<TreeNodeId> node = SelectedEpisodeNode();
     if (!node) return;
-    RemoveLevel(state_, host_, node->Key(), [this] { RebuildTrees(); });
+    StartInLevelsFolder([this, key = node->Key()](Host& host) {
+        RemoveLevel(state_, host, key, RebuildTreesFromWorker());
+    });
 }
 
+// The game runs on: the window answers meanwhile, without starting anything else.
 void MainWindow::Launch(GameKind game) {
-    LaunchGame(state_, host_, game, ModRowFor(game, SelectedPackageNode()));
+    const std::optional<int> modRow = ModRowFor(game, SelectedPackageNode());
+    runner_->Start([this, game, modRow](Host& host) { LaunchGame(state_, host, game, modRow); });
 }
 
 void MainWindow::LaunchJK_Click() {
@@ -608,7 +706,7 @@ DetailsWindow* MainWindow::Details() const {
 // The main window steps aside (hidden and disabled) for the details window, which gives it back
 // when it closes.
 void MainWindow::LevelDetails_Click() {
-    if (Details() || state_.Busy) return;
+    if (Details() || JobRunning()) return;
     const std::optional<TreeNodeId> node = SelectedEpisodeNode();
     if (!node) return;
     UpdateMainWindowState(); // SelectedEpisodeRow follows the selection
@@ -621,7 +719,7 @@ void MainWindow::LevelDetails_Click() {
     hide();
     // Kept aside: the window records its placement as it is shown, moved and resized.
     const Placement saved = state_.DetailsPlacement;
-    auto* details = new DetailsWindow(state_, host_, *this);
+    auto* details = new DetailsWindow(state_, host_, *this, *runner_);
     details->setAttribute(Qt::WA_DeleteOnClose);
     details_ = details;
     details->show();
@@ -636,23 +734,28 @@ NotesWindow* MainWindow::NotesViewer() const {
 }
 
 // One viewer, beside the main window: the notes of another package replace what it shows.
-// The archive is read while the player waits: no events run, so nothing can change it then.
+// The archive is read as a job, so nothing can change it meanwhile.
 void MainWindow::Notes_Click() {
-    if (state_.Busy) return;
     const std::optional<TreeNodeId> node = SelectedPackageNode();
     const PackageEntry* package = node ? PackageOfNode(state_, *node) : nullptr;
-    if (!package) return;
+    if (!package || JobRunning()) return;
+    const GameKind game = node->Game;
+    const PackageEntry entry = *package;
+    auto notes = std::make_shared<PackageNotes>();
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const PackageNotes notes = ReadStoredPackageNotes(state_, node->Game, *package);
-    QGuiApplication::restoreOverrideCursor();
-    if (!notes_) {
-        notes_ = new NotesWindow(this);
-        notes_->setAttribute(Qt::WA_DeleteOnClose);
-    }
-    notes_->ShowNotes(package->EpisodeName, notes);
-    notes_->show();
-    notes_->raise();
-    notes_->activateWindow();
+    runner_->Start(
+        [this, game, entry, notes](Host&) { *notes = ReadStoredPackageNotes(state_, game, entry); },
+        [this, entry, notes] {
+            QGuiApplication::restoreOverrideCursor();
+            if (!notes_) {
+                notes_ = new NotesWindow(this);
+                notes_->setAttribute(Qt::WA_DeleteOnClose);
+            }
+            notes_->ShowNotes(entry.EpisodeName, *notes);
+            notes_->show();
+            notes_->raise();
+            notes_->activateWindow();
+        });
 }
 
 // An installed episode opens its details window, as LevelDetails does.
@@ -662,8 +765,15 @@ void MainWindow::EpisodeList_DoubleClick(QTreeWidgetItem* item) {
     LevelDetails_Click();
 }
 
+// Files dropped while other work runs are filed once it has ended, never refused.
 void MainWindow::DropPackages(const std::vector<std::string>& paths) {
-    FileDroppedPackages(state_, host_, paths, [this] { RebuildTrees(); });
+    if (JobRunning() || FilesSettling()) {
+        pendingDrops_.insert(pendingDrops_.end(), paths.begin(), paths.end());
+        return;
+    }
+    StartInLevelsFolder([this, paths](Host& host) {
+        FileDroppedPackages(state_, host, paths, RebuildTreesFromWorker());
+    });
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
@@ -682,6 +792,55 @@ void MainWindow::dropEvent(QDropEvent* event) {
     // Filed after the drop has finished, so the program the files came from is not kept
     // waiting while they are copied and filed.
     QTimer::singleShot(0, this, [this, paths] { DropPackages(paths); });
+}
+
+void MainWindow::WatchLevelsFolder() {
+    if (folderWatcher_) return;
+    folderWatcher_ = new QFileSystemWatcher(this);
+    connect(folderWatcher_, &QFileSystemWatcher::directoryChanged, this, &MainWindow::WatchTick);
+    // Growth is seen by looking again: a file being written tells the watcher nothing more.
+    watchTimer_ = new QTimer(this);
+    watchTimer_->setInterval(500);
+    connect(watchTimer_, &QTimer::timeout, this, &MainWindow::WatchTick);
+    watchTimer_->start();
+    WatchTick();
+}
+
+bool MainWindow::FilesSettling() {
+    return folderWatcher_ && watch_.Settling(LevelsFolderWatch::Clock::now());
+}
+
+// Looks at the levels folder; once what was saved there has settled, files it (with any files
+// dropped or a refresh asked for meanwhile) in one pass.
+void MainWindow::WatchTick() {
+    if (JobRunning()) return; // the job's end looks again
+    const std::string& levels = state_.LevelsFolder;
+    if (levels != watchedFolder_) {
+        if (!watchedFolder_.empty()) folderWatcher_->removePath(FromCorePath(watchedFolder_));
+        watch_.Reset();
+        watchedFolder_ = levels;
+        if (platform::FolderExists(levels)) folderWatcher_->addPath(FromCorePath(levels));
+    }
+    if (!platform::FolderExists(levels)) return;
+    const auto now = LevelsFolderWatch::Clock::now();
+    watch_.Look(platform::ListFolder(levels), now);
+    const bool ready = watch_.TakeReady(now);
+    if (watch_.Settling(now)) return;
+    if (!pendingDrops_.empty()) {
+        std::vector<std::string> next = std::move(pendingDrops_);
+        pendingDrops_.clear();
+        DropPackages(next); // its pass files the rest too
+    } else if (ready || pendingRefresh_) {
+        StartRefresh();
+    }
+}
+
+void MainWindow::BringToFront() {
+    QWidget* front = Details() ? static_cast<QWidget*>(Details()) : this;
+    front->show();
+    front->setWindowState((front->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    front->raise();
+    front->activateWindow();
 }
 
 } // namespace gobshelf::ui

@@ -4,6 +4,7 @@
 
 #include "app/MainWindowLayout.h"
 #include "app/MainWindowState.h"
+#include "catalogue/LevelsFolderWatch.h"
 #include "core/AppState.h"
 #include "core/Host.h"
 
@@ -18,6 +19,8 @@
 #include <utility>
 #include <vector>
 
+class QAction;
+class QFileSystemWatcher;
 class QDragEnterEvent;
 class QDropEvent;
 class QMoveEvent;
@@ -38,6 +41,7 @@ class PathDialogs;
 namespace gobshelf::ui {
 
 class DetailsWindow;
+class JobRunner;
 class NotesWindow;
 
 class MainWindow : public QWidget {
@@ -83,6 +87,18 @@ public:
     // folder and files them away as a refresh does. Paths are 8-bit.
     void DropPackages(const std::vector<std::string>& paths);
 
+    // Files the packages and downloads saved into the levels folder while the window is open,
+    // once each has not changed for two seconds; a refresh or a drop meanwhile waits for them.
+    void WatchLevelsFolder();
+    // Brings the window (or the details window in front of it) to the front.
+    void BringToFront();
+
+    // Whether long work started here (a pass, an install, a game) runs; while it does, the
+    // commands that would start more are disabled and files dropped wait their turn.
+    bool JobRunning() const;
+    // Lets Qt's event loop run until no such work runs.
+    void WaitForJobs();
+
     // The details window while it is open; null otherwise.
     DetailsWindow* Details() const;
     // The notes viewer while it is open; null otherwise.
@@ -121,14 +137,22 @@ private slots:
     void About();
 
 private:
-    // A tree's context menu: the entries' buttons, then "Show in folder".
+    // A tree's context menu: the commands' actions, then "Show in folder".
     using FolderOfNode = std::optional<std::string> (*)(const AppState&, const TreeNodeId&);
-    void ShowTreeMenu(QTreeWidget* tree, const QPoint& at,
-                      const std::vector<std::pair<QString, QPushButton*>>& entries,
+    void ShowTreeMenu(QTreeWidget* tree, const QPoint& at, const std::vector<QAction*>& entries,
                       FolderOfNode folderOf);
-    // Keyboard shortcuts: F5 refreshes, Enter installs the stored package chosen, Delete
-    // uninstalls the installed one, Ctrl+F goes to the filter, F1 or "?" tells the version.
-    void AddShortcuts();
+    // One action per command, shared by its button, the context menus and its keys: F5
+    // refreshes, Enter installs the stored package chosen, Delete uninstalls the installed
+    // one; Ctrl+F goes to the filter, F1 or "?" tells the version.
+    void MakeActions();
+    QAction* MakeAction(const QString& text, QPushButton* button, void (MainWindow::*slot)());
+    // Sets the commands' and the path fields' states for a job starting or ending.
+    void JobRunningChanged(bool running);
+    // For work on the worker: rebuilds the trees on the window's thread, the work waiting.
+    std::function<void()> RebuildTreesFromWorker();
+    // Starts work that changes the levels folder: it holds the folder's lock meanwhile, and is
+    // refused with a word when another Gobshelf keeps it.
+    void StartInLevelsFolder(std::function<void(Host&)> work, std::function<void()> done = {});
     // The states follow once the event that changed them is over (many changes, one update).
     void ScheduleStateUpdate();
     void BrowseExecutable(GameKind game);
@@ -163,6 +187,31 @@ private:
     int boldEpisodeNode_ = 1;
     QPointer<DetailsWindow> details_;
     QPointer<NotesWindow> notes_;
+    JobRunner* runner_ = nullptr;
+    // Files dropped while a job ran, filed when it ends.
+    std::vector<std::string> pendingDrops_;
+    // The levels folder's watch: null until WatchLevelsFolder.
+    QFileSystemWatcher* folderWatcher_ = nullptr;
+    QTimer* watchTimer_ = nullptr;
+    LevelsFolderWatch watch_;
+    std::string watchedFolder_;
+    bool pendingRefresh_ = false; // F5 while files in the levels folder were still changing
+    void WatchTick();
+    bool FilesSettling();
+    void StartRefresh();
+    struct Actions {
+        QAction* Refresh = nullptr;
+        QAction* Install = nullptr;
+        QAction* Uninstall = nullptr;
+        QAction* Notes = nullptr;
+        QAction* LevelDetails = nullptr;
+        QAction* LaunchJK = nullptr;
+        QAction* LaunchMotS = nullptr;
+        QAction* FindGames = nullptr;
+        QAction* BrowseJK = nullptr;
+        QAction* BrowseMotS = nullptr;
+        QAction* BrowseLevels = nullptr;
+    } actions_;
 };
 
 } // namespace gobshelf::ui

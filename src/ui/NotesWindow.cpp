@@ -94,6 +94,7 @@ NotesWindow::NotesWindow(QWidget* parent) : QDialog(parent) {
     message_ = new QLabel(this);
     message_->setObjectName(QStringLiteral("NotesMessage"));
     message_->setWordWrap(true);
+    message_->setTextFormat(Qt::PlainText); // it may name the package's files
     message_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(message_);
 

@@ -5,10 +5,13 @@
 #include "downloads/LibarchiveReader.h"
 #include "rar/EmbeddedArchiver.h"
 #include "ui/DetailsWindow.h"
+#include "ui/JobRunner.h"
 #include "ui/MainWindow.h"
 #include "ui/QtHost.h"
+#include "ui/SingleInstance.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QScreen>
 #include <QTimer>
 
@@ -83,14 +86,25 @@ void ApplyPlacement(QWidget& window, const Placement& placement) {
                   std::max(0, placement.Height - frame.height()));
 }
 
-int RunProgram(const std::string& programFolder, const std::string& userDataFolder) {
+int RunProgram(const std::string& programFolder, const std::string& userDataFolder,
+               const std::vector<std::string>& files) {
+    SingleInstance instance;
+    if (instance.Claim(ChooseDataFolder(programFolder, userDataFolder), files) ==
+        SingleInstance::Outcome::HandedOver)
+        return 0;
     AppState state;
     state.ArchiverImage = EmbeddedArchiver();
     state.Archives = &downloads::TheArchiveReader();
     QtHost host;
     DebugMarker marker;
-    StartUp(state, host, marker,
-            {programFolder, userDataFolder, PlatformIdentityTexts(), CurrentScreenSize(), {}});
+    {
+        // The loading window answers and draws while the first pass runs.
+        const StartupInputs inputs{
+            programFolder, userDataFolder, PlatformIdentityTexts(), CurrentScreenSize(), {}};
+        JobRunner startup(host);
+        startup.Start([&](Host& worker) { StartUp(state, worker, marker, inputs); });
+        startup.WaitUntilIdle();
+    }
 
     {
         MainWindow mainWindow(state, host);
@@ -103,17 +117,37 @@ int RunProgram(const std::string& programFolder, const std::string& userDataFold
         mainWindow.RebuildTrees();
         mainWindow.FillPathFields();
         mainWindow.SetLevelDetailsTip();
-        QCoreApplication::processEvents();
         // The window frame's size is often only known once the window is on the screen; place
-        // it again so that the saved outer size is kept rather than grown by the frame.
-        if (placed && OuterPlacement(mainWindow) != saved) ApplyPlacement(mainWindow, saved);
+        // it again then, so that the saved outer size is kept rather than grown by the frame.
+        if (placed)
+            QTimer::singleShot(0, &mainWindow, [&mainWindow, saved] {
+                if (OuterPlacement(mainWindow) != saved) ApplyPlacement(mainWindow, saved);
+            });
+
+        // Files given on the command line and handed over by later starts are filed as if
+        // dropped on the window.
+        QObject::connect(&instance, &SingleInstance::handedOver, &mainWindow,
+                         [&mainWindow](const std::vector<std::string>& handed) {
+                             mainWindow.BringToFront();
+                             if (!handed.empty()) mainWindow.DropPackages(handed);
+                         });
+        if (!files.empty()) mainWindow.DropPackages(files);
 
         if (!QuitAfterStartup()) {
+            instance.Listen();
+            mainWindow.WatchLevelsFolder();
             const LastWindowWatch watch;
             QApplication::setQuitOnLastWindowClosed(false);
             mainWindow.Pass();
             QApplication::exec();
+        } else {
+            // One turn of the event loop: the window is drawn once, as the player would see it.
+            QEventLoop once;
+            QTimer::singleShot(0, &once, &QEventLoop::quit);
+            once.exec();
         }
+        // A game started from the window may still run: its end is waited for.
+        mainWindow.WaitForJobs();
         ShutDown(state, host, marker, CurrentScreenSize());
         host.SetMainWindow(nullptr);
     }

@@ -5,6 +5,7 @@
 #include "core/AppState.h"
 
 #include <string>
+#include <vector>
 
 class QWidget;
 
@@ -17,7 +18,10 @@ inline constexpr char kQuitAfterStartupVariable[] = "GOBSHELF_QUIT_AFTER_STARTUP
 
 // Runs the whole program over this program folder (user data folder for a read-only one)
 // and returns its exit code. A QApplication must exist.
-int RunProgram(const std::string& programFolder, const std::string& userDataFolder);
+// files: the file arguments (absolute paths) it was started with, filed as if dropped on its
+// window; a second start hands them to the first and returns 0 at once.
+int RunProgram(const std::string& programFolder, const std::string& userDataFolder,
+               const std::vector<std::string>& files = {});
 
 // The texts the settings file's name is made from: the application's name as set with Qt,
 // the program's description, and a fixed description of the display. None depends on the

@@ -3,9 +3,9 @@
 #include "text/Text.h"
 #include "ui/LoadingForm.h"
 
-#include <QCoreApplication>
 #include <QMessageBox>
 #include <QString>
+#include <QTimer>
 
 namespace gobshelf::ui {
 
@@ -17,28 +17,35 @@ QString DisplayText(const std::string& s) {
 
 } // namespace
 
-QtHost::QtHost(SteadyClock clock)
-    : repaint_(kRepaintInterval, clock), events_(kEventsInterval, clock) {}
+QtHost::QtHost(SteadyClock clock) : repaint_(kRepaintInterval, clock) {}
 QtHost::~QtHost() = default;
 
 void QtHost::ShowLoading(double start) {
     if (progress_.IsShown()) return;
     progress_.ShowLoading(start);
     loadingForm_ = std::make_unique<LoadingForm>(progress_);
+    if (cancel_) loadingForm_->OfferCancel(cancel_);
     loadingForm_->CentreOnScreen();
     loadingForm_->show();
     loadingForm_->RepaintNow();
     repaint_.Shown();
-    ProcessEventsNow();
 }
 
 void QtHost::PaintProgress(double fraction, int red, int green, int blue,
                            const std::string& caption) {
     if (!progress_.IsShown()) return;
     progress_.PaintProgress(fraction, red, green, blue, caption);
-    // Long work calls this between steps without returning to the event loop, so the bar is
-    // painted here rather than scheduled.
-    if (repaint_.Change()) loadingForm_->RepaintNow();
+    if (repaint_.Change()) {
+        loadingForm_->RepaintNow();
+    } else if (!heldPaintTimer_) {
+        // The work may go quiet for a while (waiting for the archiver, say): the paint held
+        // back is shown once its interval is over.
+        heldPaintTimer_ = true;
+        QTimer::singleShot(kRepaintInterval, loadingForm_.get(), [this] {
+            heldPaintTimer_ = false;
+            ShowHeldPaint();
+        });
+    }
 }
 
 void QtHost::HideLoading() {
@@ -48,13 +55,12 @@ void QtHost::HideLoading() {
         loadingForm_->hide();
         loadingForm_.reset();
     }
+    heldPaintTimer_ = false; // its timer went with the window
 }
 
+// Work on this thread is short; it only shows a paint held back meanwhile.
 void QtHost::ProcessPendingEvents() {
-    if (!events_.Due()) return;
-    // A paint held back while the work waits (on the archiver, say) is shown meanwhile.
     if (repaint_.Due()) ShowHeldPaint();
-    ProcessEventsNow();
 }
 
 void QtHost::ShowHeldPaint() {
@@ -63,15 +69,11 @@ void QtHost::ShowHeldPaint() {
     repaint_.Shown();
 }
 
-void QtHost::ProcessEventsNow() {
-    QCoreApplication::processEvents();
-    events_.Shown();
-}
-
 void QtHost::ShowMessage(const std::string& text, const std::string& title) {
     ShowHeldPaint();
     QMessageBox box(QMessageBox::Information, DisplayText(title), DisplayText(text),
                     QMessageBox::Ok, mainWindow_);
+    box.setTextFormat(Qt::PlainText); // the text names packages and their files
     box.exec();
 }
 

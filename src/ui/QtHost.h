@@ -1,10 +1,10 @@
-// The desktop program's Host: the loading window, message boxes and event processing.
+// The desktop program's Host on the window's thread: the loading window and message boxes.
+// Long work runs on a worker thread whose host hands its calls over to this one.
 //
-// Long work paints progress and lets events run after every step, thousands of times a
-// second; the window shows them at display rate instead: it is repainted at most every
-// kRepaintInterval and events are processed at most every kEventsInterval. A paint held back
-// is shown at the next chance: a later paint, a wait that processes events, and always before
-// the window hides or a message appears.
+// Long work paints progress after every step, thousands of times a second; the window shows
+// them at display rate instead: it is repainted at most every kRepaintInterval. A paint held
+// back is shown at the next chance: a later paint, and always before the window hides or a
+// message appears. This host never runs the event loop itself: its callers return to it.
 #pragma once
 
 #include "core/Host.h"
@@ -12,6 +12,7 @@
 #include "core/Throttle.h"
 
 #include <chrono>
+#include <functional>
 
 #include <memory>
 
@@ -25,7 +26,6 @@ class LoadingForm;
 class QtHost : public Host {
 public:
     static constexpr std::chrono::milliseconds kRepaintInterval{16};
-    static constexpr std::chrono::milliseconds kEventsInterval{10};
 
     explicit QtHost(SteadyClock clock = SystemSteadyClock());
     ~QtHost() override;
@@ -38,15 +38,17 @@ public:
 
     // The window message boxes are owned by (the main window once it exists).
     void SetMainWindow(QWidget* window) { mainWindow_ = window; }
+    // What the loading window's Cancel button (and Escape) calls; none hides the button.
+    void SetCancelHandler(std::function<void()> cancel) { cancel_ = std::move(cancel); }
 
 private:
     // Repaints the loading window when a paint is held back.
     void ShowHeldPaint();
-    void ProcessEventsNow();
 
     QWidget* mainWindow_ = nullptr;
+    std::function<void()> cancel_;
     Throttle repaint_;
-    Throttle events_;
+    bool heldPaintTimer_ = false;
     ProgressDisplay progress_;
     std::unique_ptr<LoadingForm> loadingForm_; // exists while progress_ is shown
 };

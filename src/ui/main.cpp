@@ -1,6 +1,7 @@
 #include "app/Settings.h"
 #include "platform/Platform.h"
 #include "ui/Program.h"
+#include "ui/SingleInstance.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -44,7 +45,8 @@ int main(int argc, char** argv) {
     QGuiApplication::setDesktopFileName(QStringLiteral("gobshelf"));
     try {
         return gobshelf::ui::RunProgram(gobshelf::platform::ProgramFolder(),
-                                        gobshelf::platform::UserDataFolder());
+                                        gobshelf::platform::UserDataFolder(),
+                                        gobshelf::ui::FileArguments(app.arguments()));
     } catch (const std::bad_alloc&) {
         ReportUnexpected("out of memory");
     } catch (const std::exception& e) {

@@ -9,6 +9,12 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace gobshelf {
 namespace {
@@ -272,6 +278,101 @@ TEST(ShutDown, TellsThePlayerWhenTheSettingsCannotBeSaved) {
     ASSERT_EQ(host.Messages.size(), 1u);
     EXPECT_NE(host.Messages[0].find("could not save its settings"), std::string::npos);
 }
+
+#ifndef _WIN32
+// Installed from a package, the program lies below /usr: its settings and archiver go into the
+// user data folder even for root, who may write there.
+TEST(ChooseDataFolder, AProgramInstalledBelowUsrKeepsItsFilesPerUser) {
+    for (const auto& [folder, system] :
+         std::vector<std::pair<std::string, bool>>{{"/usr", true},
+                                                   {"/usr/bin", true},
+                                                   {"/usr/local/games/gobshelf", true},
+                                                   {"/usrbin", false},
+                                                   {"/opt/gobshelf", false},
+                                                   {"/home/player/usr/bin", false}})
+        EXPECT_EQ(platform::IsSystemProgramFolder(folder), system) << folder;
+
+    TempDir root;
+    const std::string user = root.Join("user/gobshelf");
+    // A writable program folder elsewhere is used, whatever it is called.
+    std::filesystem::create_directories(root.Join("usr/bin"));
+    EXPECT_EQ(ChooseDataFolder(root.Join("usr/bin"), user), root.Join("usr/bin"));
+    if (!platform::IsFolderWritable("/usr/bin"))
+        GTEST_SKIP() << "only root may write into /usr/bin, which is what this test is about";
+    EXPECT_EQ(ChooseDataFolder("/usr/bin", user), user);
+    EXPECT_TRUE(platform::FolderExists(user));
+}
+
+// Without a home folder the user data folder lies in the shared temporary folder, where anyone
+// may have made it first. A fresh one is made for the user alone; one that is not the user's
+// own is refused before anything is kept in it, and the player is told why.
+TEST(StartUp, AUserDataFolderInASharedPlaceMustBeTheUsersOwn) {
+    TempDir root;
+    const std::string shared = root.Join("tmp");
+    std::filesystem::create_directories(shared);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    const std::string program = root.Join("read-only"); // missing, so it cannot be written
+
+    {
+        const std::string fresh = platform::JoinPath(shared, "gobshelf-fresh");
+        AppState state;
+        RecordingHost host;
+        DebugMarker marker;
+        StartUp(state, host, marker, Inputs(program, fresh));
+        EXPECT_EQ(state.DataFolder, fresh);
+        EXPECT_TRUE(host.Messages.empty());
+        struct stat st {};
+        ASSERT_EQ(::lstat(fresh.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0700u);
+        EXPECT_TRUE(ShutDown(state, host, marker, {1600, 900}));
+    }
+
+    struct Case {
+        const char* What;
+        std::function<bool(const std::string&)> Make;
+        const char* Why;
+        bool RootOnly = false; // only root can give a folder away
+    };
+    const std::vector<Case> cases = {
+        {"open to every user",
+         [](const std::string& folder) {
+             return ::mkdir(folder.c_str(), 0700) == 0 && ::chmod(folder.c_str(), 0777) == 0;
+         },
+         "other users may write into it"},
+        {"another user's",
+         [](const std::string& folder) {
+             // nobody, on Debian
+             return ::mkdir(folder.c_str(), 0700) == 0 &&
+                    ::chown(folder.c_str(), 65534, 65534) == 0;
+         },
+         "it belongs to another user", true},
+        {"a link to a folder of the user's",
+         [&](const std::string& folder) {
+             std::filesystem::create_directories(root.Join("mine"));
+             return ::symlink(root.Join("mine").c_str(), folder.c_str()) == 0;
+         },
+         "it is a link"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        const std::string folder = platform::JoinPath(shared, "gobshelf-" + std::to_string(++n));
+        if (c.RootOnly && ::getuid() != 0) continue;
+        ASSERT_TRUE(c.Make(folder));
+        AppState state;
+        RecordingHost host;
+        DebugMarker marker;
+        StartUp(state, host, marker, Inputs(program, folder));
+        EXPECT_EQ(state.DataFolder, "");
+        EXPECT_EQ(marker.Path(), "");
+        ASSERT_FALSE(host.Messages.empty());
+        EXPECT_NE(host.Messages[0].find(folder), std::string::npos) << host.Messages[0];
+        EXPECT_NE(host.Messages[0].find(c.Why), std::string::npos) << host.Messages[0];
+        EXPECT_FALSE(ShutDown(state, host, marker, {1600, 900}));
+        EXPECT_TRUE(std::filesystem::is_empty(folder)); // through the link, too
+    }
+}
+#endif
 
 } // namespace
 } // namespace gobshelf

@@ -1,6 +1,7 @@
 // Writing out, running and removing the carried archiver, and the command lines it is run with.
 #include "catalogue/ArchiveListing.h"
 #include "catalogue/ArchiverTool.h"
+#include "platform/Platform.h"
 #include "platform/Process.h"
 #include "rar/EmbeddedArchiver.h"
 #include "support/Portability.h"
@@ -62,7 +63,8 @@ TEST(ArchiverTool, WritesAndRemovesTheArchiverWithoutFailing) {
     ASSERT_TRUE(WriteArchiver(state));
     state.ArchiverImage = Bytes(second);
     ASSERT_TRUE(WriteArchiver(state));
-    EXPECT_EQ(ArchiverPath(state), dir.Join(std::string("rar") + kProgramSuffix));
+    EXPECT_EQ(ArchiverPath(state),
+              dir.Join("rar-" + std::to_string(platform::CurrentProcessId()) + kProgramSuffix));
     EXPECT_EQ(ReadFileBytes(ArchiverPath(state)), second);
 #ifndef _WIN32 // Windows runs a file by its extension: there is no bit to set
     EXPECT_NE(fs::status(ArchiverPath(state)).permissions() & fs::perms::owner_exec,

@@ -494,8 +494,13 @@ TEST_F(CataloguePassTest, StaleTemporariesAreRemovedAndNeverRestored) {
     root.WriteFile("levels/.listing.aB3dE5", "half a catalogue");
     root.WriteFile("levels/readme.txt.Q1w2E3", "half a readme");
     root.WriteFile("levels/.gobshelf-restore-0123abcd/p.gob", older);
-    const std::string archiverTemporary = "data/rar" + std::string(kProgramSuffix) + ".Ab12Cd";
+    const std::string archiverTemporary =
+        "data/" + ArchiverFileName(platform::CurrentProcessId()) + ".Ab12Cd";
     root.WriteFile(archiverTemporary, "half an archiver");
+    // The archiver of a program killed while it ran (no process has that id).
+    const std::string strayArchiver = "data/" + ArchiverFileName(99999999);
+    root.WriteFile(strayArchiver, "an archiver");
+    root.WriteFile("data/rar-12ab", "the player's");
     // An install killed while it unpacked into the game's Episode folder.
     state.JKExePath = root.WriteFile("jk/JK.EXE", "MZ");
     root.WriteFile("jk/Episode/.gobshelf-install-Ab12Cd/p.gob", older);
@@ -529,6 +534,8 @@ TEST_F(CataloguePassTest, StaleTemporariesAreRemovedAndNeverRestored) {
           ".listing.aB3dE5", "readme.txt.Q1w2E3", ".gobshelf-restore-0123abcd", "p.gob"})
         EXPECT_FALSE(Exists(gone)) << gone;
     EXPECT_FALSE(std::filesystem::exists(root.Join(archiverTemporary)));
+    EXPECT_FALSE(std::filesystem::exists(root.Join(strayArchiver)));
+    EXPECT_TRUE(std::filesystem::exists(root.Join("data/rar-12ab")));
     EXPECT_FALSE(std::filesystem::exists(root.Join("jk/Episode/.gobshelf-install-Ab12Cd")));
     EXPECT_EQ(ReadFileBytes(root.Join("jk/Episode/.gobshelf-install-Ab12/mine.gob")), "mine");
     for (const char* name : kept)

@@ -345,5 +345,103 @@ TEST_F(DownloadTest, DownloadsUnpackingToMoreThanFourGigabytesAreRefused) {
     EXPECT_FALSE(Exists("JK/1.My_Pack.rar"));
 }
 
+// Refused from the listing alone, before anything is unpacked: a download of more entries than
+// Gobshelf unpacks, and one whose headers' sizes add up past what a 64-bit sum holds (wrapped
+// round, the sum would be small).
+TEST_F(DownloadTest, DownloadsWhoseListingIsTooLargeAreLeftUnread) {
+    std::vector<ZipEntry> crowded{{"mypack.gob", kMy}};
+    for (int i = 0; i < 10000; ++i)
+        crowded.push_back({"f" + std::to_string(i) + "/", ""}); // folders: nothing to unpack
+    ZipEntry huge1{"huge1.bin", "x"}, huge2{"huge2.bin", "y"}, small{"small.bin", "z"};
+    huge1.ClaimedSize = huge2.ClaimedSize = std::uint64_t{0x7FFFFFFFFFFFFFFF};
+    small.ClaimedSize = 3; // 2 * (2^63 - 1) + 3 is 2^64 + 1
+    struct Case {
+        const char* What;
+        std::string Name;
+        std::string Bytes;
+        std::string Reason;
+    };
+    const std::vector<Case> cases = {
+        {"10,001 entries", "crowded.zip", support::ZipBytes(crowded),
+         "holds 10,001 files and folders, more than the 10,000 Gobshelf unpacks from one "
+         "download; nothing was taken from it"},
+        {"sizes that wrap round", "wrap.zip",
+         support::ZipBytes({{"mypack.gob", kMy}, huge1, huge2, small}), "more than the 4 GiB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        const std::string path = Drop(c.Name, c.Bytes);
+        const CataloguePassReport report = RunCataloguePass(state, host);
+        ASSERT_EQ(report.LeftFiles.size(), 1u);
+        EXPECT_EQ(report.LeftFiles[0].Path, path);
+        EXPECT_NE(report.LeftFiles[0].Reason.find(c.Reason), std::string::npos)
+            << report.LeftFiles[0].Reason;
+        ASSERT_FALSE(host.Messages.empty());
+        EXPECT_NE(host.Messages.back().Text.find(c.Name + ": "), std::string::npos);
+        EXPECT_EQ(support::ReadFileBytes(path), c.Bytes);
+        EXPECT_FALSE(Exists("JK/1.My_Pack.rar"));
+        EXPECT_TRUE(platform::RemoveFile(path));
+    }
+}
+
+// The data of one entry as libarchive hands it over, in blocks at offsets: holes are zeros, and
+// a block out of its place (before data already handed on, or past the entry's size) is damage.
+TEST(EntryDataFeed, FillsHolesAndRefusesBlocksOutOfPlace) {
+    class Collected final : public ArchiveSink {
+    public:
+        bool Begin(std::size_t, const ArchiveEntry&) override { return true; }
+        bool Data(const void* data, std::size_t size) override {
+            Bytes.append(static_cast<const char*>(data), size);
+            return Bytes.size() <= Room;
+        }
+        bool End() override { return true; }
+        std::string Bytes;
+        std::size_t Room = 1 << 20;
+    };
+    using Result = downloads::EntryDataFeed::Result;
+    struct Block {
+        std::int64_t Offset;
+        std::string Data;
+        Result Expected;
+    };
+    struct Case {
+        const char* What;
+        std::vector<Block> Blocks;
+        std::string Handed; // all the sink was given
+    };
+    const std::vector<Case> cases = {
+        {"in order", {{0, "ab", Result::Taken}, {2, "cd", Result::Taken}}, "abcd"},
+        {"holes before and between",
+         {{2, "ab", Result::Taken}, {6, "c", Result::Taken}},
+         std::string(2, '\0') + "ab" + std::string(2, '\0') + "c"},
+        {"a hole up to the entry's size",
+         {{0, "ab", Result::Taken}, {10, "", Result::Taken}},
+         "ab" + std::string(8, '\0')},
+        {"offsets going backwards",
+         {{4, "ab", Result::Taken}, {0, "XY", Result::Damaged}},
+         std::string(4, '\0') + "ab"},
+        {"blocks that overlap", {{0, "abcd", Result::Taken}, {2, "XY", Result::Damaged}}, "abcd"},
+        {"past the entry's size", {{11, "a", Result::Damaged}}, ""},
+        {"a negative offset", {{-1, "a", Result::Damaged}}, ""},
+    };
+    ArchiveEntry entry;
+    entry.Name = "sparse.bin";
+    entry.Size = 10;
+    entry.SizeKnown = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        Collected sink;
+        downloads::EntryDataFeed feed(sink, entry);
+        for (const Block& b : c.Blocks)
+            EXPECT_EQ(feed.Block(b.Offset, b.Data.data(), b.Data.size()), b.Expected) << b.Offset;
+        EXPECT_EQ(sink.Bytes, c.Handed);
+    }
+    // A sink that stops the read stops the feed, in a hole as in data.
+    Collected full;
+    full.Room = 1;
+    downloads::EntryDataFeed feed(full, entry);
+    EXPECT_EQ(feed.Block(4, "a", 1), Result::Stopped);
+}
+
 } // namespace
 } // namespace gobshelf

@@ -160,9 +160,14 @@ TEST(Episode, ReadFromContainers) {
         {"title line is the type line",
          BuildGob({{"episode.jk", EpisodeJk("Prototype 9", "1")}}),
          {true, "\"Prototype 9\"", "Prototype 9", 0}},
-        {"empty entry",
-         BuildGob({{"episode.jk", ""}, {"x", "TYPE 3 here"}}),
-         {true, "TYPE 3 here", "YPE 3 her", 3}},
+        // Nor does a line without a break take in the next entry's bytes.
+        {"empty entry", BuildGob({{"episode.jk", ""}, {"x", "TYPE 3 here"}}), {true, "", "", 0}},
+        {"last line without a break",
+         BuildGob({{"episode.jk", "\"T\"\r\nTYPE"}, {"x", " 4\r\n"}}),
+         {true, "\"T\"", "T", 0}},
+        {"title without a break",
+         BuildGob({{"episode.jk", "\"T\""}, {"x", "x\" TYPE 5\r\n"}}),
+         {true, "\"T\"", "T", 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -261,9 +261,12 @@ TEST(GobReader, LinesEndAtCrLfLoneLfOrLoneCr) {
         {"lone CR", "a\rb\r", "zz", {"a", "b"}},
         {"mixed, empty lines kept", "a\r\n\r\nb\n\nc\r\r\n", "zz", {"a", "", "b", "", "c", ""}},
         {"LF CR is two breaks", "a\n\rb\r\n", "zz", {"a", "", "b"}},
-        {"last line runs on into the next entry", "a\r\nb", "cd\r\nzz", {"a", "bcd"}},
-        {"last line runs on to the end of the file", "a\r\nb", "cd", {"a", "bcd"}},
-        {"CR LF split by the entry's end is one break", "a\r", "\nzz\r\n", {"a"}},
+        {"the entry's end ends the last line", "a\r\nb", "cd\r\nzz", {"a", "b"}},
+        {"the entry's end ends the last line, the file going on without a break",
+         "a\r\nb",
+         "cd",
+         {"a", "b"}},
+        {"a CR at the entry's end is a break of its own", "a\r", "\nzz\r\n", {"a"}},
         {"empty entry", "", "zz\r\n", {}},
     };
     for (const Case& c : cases) {
@@ -279,7 +282,11 @@ TEST(GobReader, LinesEndAtCrLfLoneLfOrLoneCr) {
 }
 
 TEST(GobReader, FirstLineAndPosition) {
-    const std::string bytes = BuildGob({{"episode.jk", "\"Title\"\r\nTYPE 1\r\n"}, {"x", "last"}});
+    const std::string bytes = BuildGob({{"episode.jk", "\"Title\"\r\nTYPE 1\r\n"},
+                                        {"x", "last"},
+                                        {"unbroken.jk", "\"Alone\""},
+                                        {"empty", ""},
+                                        {"after", "TYPE 6\r\n"}});
     BothReaders both(bytes);
     ASSERT_TRUE(both.fileOk && both.memoryOk);
     for (GobReader* r : {&both.fromFile, &both.fromMemory}) {
@@ -288,8 +295,15 @@ TEST(GobReader, FirstLineAndPosition) {
         EXPECT_EQ(r->Position(), e.Offset + 9); // after the CR LF
         r->ReadLines(e);
         EXPECT_EQ(r->Position(), e.Offset + e.Length);
-        // The last entry's line ends at the end of the file.
-        EXPECT_EQ(r->ReadFirstLine(r->Entries()[1]), "last");
+        // A line without a break ends at its entry's end, however the next entry goes on.
+        const GobEntry last = r->Entries()[1];
+        EXPECT_EQ(r->ReadFirstLine(last), "last");
+        EXPECT_EQ(r->Position(), last.Offset + last.Length);
+        EXPECT_EQ(r->ReadFirstLine(r->Entries()[2]), "\"Alone\"");
+        EXPECT_EQ(r->ReadFirstLine(r->Entries()[3]), "");
+        EXPECT_TRUE(r->ReadLines(r->Entries()[3]).empty());
+        const GobEntry after = r->Entries()[4];
+        EXPECT_EQ(r->ReadFirstLine(after), "TYPE 6");
         EXPECT_EQ(r->Position(), r->FileLength());
         // Positions outside the file give nothing.
         EXPECT_FALSE(r->ReadFirstLine(GobEntry{"", -1, 4}));

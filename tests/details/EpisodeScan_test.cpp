@@ -149,21 +149,22 @@ TEST(EpisodeScan, TheEpisodeFileEndsWhereItsEntryEnds) {
     Scan(s, {{"episode.jk", "\"T\"\r\n"}, {"other.txt", "1: LEVEL x.jkl\r\nTYPE 3\r\n"}});
     EXPECT_TRUE(s.details.EpisodeLevelTable.empty());
     EXPECT_EQ(s.details.EpisodeType, 0);
-    // An entry of length 0 still has its title.
+    // An entry of length 0 has no title, and no line of the next entry becomes one.
     Scan(s, {{"episode.jk", ""}, {"other.txt", "\"Beyond\"\r\n1: LEVEL x.jkl\r\n"}});
-    EXPECT_EQ(s.details.EpisodeNameCaption, "Episode Name: Beyond");
+    EXPECT_EQ(s.details.EpisodeNameCaption, "Episode Name: ");
     EXPECT_TRUE(s.details.EpisodeLevelTable.empty());
-    // The last line runs on past the entry's end to its break, however far that lies.
-    const std::string far(5000, 'x');
+    // The last line ends at the entry's end, with or without a break there.
     Scan(s, {{"episode.jk", "\"T\"\r\n1: LEVEL a"},
-             {"other.txt", far + ".jkl\r\n2: LEVEL b.jkl\r\n"}});
-    ASSERT_EQ(s.details.EpisodeLevelTable.size(), 1u);
-    EXPECT_EQ(s.details.EpisodeLevelTable[0].LevelFile, "a" + far + ".jkl");
+             {"other.txt", std::string(5000, 'x') + ".jkl\r\n2: LEVEL b.jkl\r\n"}});
+    EXPECT_TRUE(s.details.EpisodeLevelTable.empty());
     Scan(s, {{"episode.jk", "\"T\"\r\n1: LEVEL a.jkl\r"}, {"other.txt", "\n2: LEVEL b.jkl\r\n"}});
-    EXPECT_EQ(s.details.EpisodeLevelTable.size(), 1u);
-    Scan(s, {{"episode.jk", "\"T\"\r\n1: LEVEL a"}, {"other.txt", ".jkl"}});
     ASSERT_EQ(s.details.EpisodeLevelTable.size(), 1u);
     EXPECT_EQ(s.details.EpisodeLevelTable[0].LevelFile, "a.jkl");
+    Scan(s, {{"episode.jk", "\"T\"\r\n1: LEVEL a.jkl"}, {"other.txt", "x\r\n"}});
+    ASSERT_EQ(s.details.EpisodeLevelTable.size(), 1u);
+    EXPECT_EQ(s.details.EpisodeLevelTable[0].LevelFile, "a.jkl");
+    Scan(s, {{"episode.jk", "\"Title\""}, {"other.txt", "more\"\r\n"}});
+    EXPECT_EQ(s.details.EpisodeNameCaption, "Episode Name: Title");
     // A title shorter than two characters gives an empty name.
     Scan(s, {{"episode.jk", "\"\r\n"}});
     EXPECT_EQ(s.details.EpisodeNameCaption, "Episode Name: ");

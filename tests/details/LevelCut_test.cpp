@@ -42,8 +42,9 @@ TEST(LevelCut, OnlyTheLevelsBytesAreCut) {
     const std::string package = "HEADER\r\nlevel 1\r\nlevel 2\r\nNEXT ENTRY\r\n";
     const ThingLimitChoice choice;
     EXPECT_EQ(CutLevel(package, 8, 18, choice), "level 1\r\nlevel 2\r\n");
-    // The last line runs on to its break, past the location's end.
-    EXPECT_EQ(CutLevel(package, 8, 10, choice), "level 1\r\nlevel 2\r\n");
+    // The last line ends at the location's end, never taking in the bytes after it.
+    EXPECT_EQ(CutLevel(package, 8, 12, choice), "level 1\r\nlev\r\n");
+    EXPECT_EQ(CutLevel(package, 8, 8, choice), "level 1\r\n"); // the LF lies beyond
     for (const auto& [offset, length] :
          std::vector<std::pair<std::int64_t, std::int64_t>>{{8, 100}, {-8, 18}, {8, -1}, {100, 0}})
         EXPECT_EQ(CutLevel(package, offset, length, choice), "") << offset << " " << length;

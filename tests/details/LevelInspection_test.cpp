@@ -81,8 +81,9 @@ TEST(LevelInspection, ALocationOutsideThePackageReadsNothing) {
     for (const auto& [offset, length] : std::vector<std::pair<std::int64_t, std::int64_t>>{
              {0, size + 1}, {-1, 5}, {size, 1}, {5, -1}, {size + 10, 0}})
         EXPECT_EQ(CountLevel(level, offset, length), LevelCounts{}) << offset << " " << length;
-    // The last line runs on past the location's end to its break.
-    EXPECT_EQ(CountLevel(level, 0, size - 3), (LevelCounts{10, 1}));
+    // The last line ends at the location's end: "1: walkplayer a" cut to "1: walkplay" is no
+    // player start.
+    EXPECT_EQ(CountLevel(level, 0, size - 6), (LevelCounts{10, 0}));
     EXPECT_TRUE(LevelTexts(level, size, 5, "a.jkl").empty());
 }
 

@@ -26,11 +26,8 @@ namespace {
 using platform::RegistryRoot;
 using platform::RegistryString;
 using platform::RegistrySubkeys;
+using platform::win32::Widen;
 using support::TempDir;
-
-std::wstring WideAscii(std::string_view ascii) {
-    return std::wstring(ascii.begin(), ascii.end());
-}
 
 // A registry key opened (made volatile when missing) below parent, closed when it goes.
 class Key {
@@ -60,16 +57,15 @@ private:
     HKEY key_ = nullptr;
 };
 
-// HKEY_CURRENT_USER\Software\GobshelfTest-<process>-<ticks>, removed with everything below it
+// HKEY_CURRENT_USER\Software\GobshelfTest-<unique>, removed with everything below it
 // when it goes. It is volatile: a test that dies leaves nothing once the registry is unloaded.
 class TestKey {
 public:
     TestKey()
-        : path_("Software\\GobshelfTest-" + std::to_string(::GetCurrentProcessId()) + "-" +
-                std::to_string(::GetTickCount64())),
-          key_(HKEY_CURRENT_USER, WideAscii(path_)) {}
+        : path_("Software\\GobshelfTest-" + platform::win32::UniqueSuffix()),
+          key_(HKEY_CURRENT_USER, Widen(path_)) {}
     ~TestKey() {
-        if (key_.Get()) ::RegDeleteTreeW(HKEY_CURRENT_USER, WideAscii(path_).c_str());
+        if (key_.Get()) ::RegDeleteTreeW(HKEY_CURRENT_USER, Widen(path_).c_str());
     }
     TestKey(const TestKey&) = delete;
     TestKey& operator=(const TestKey&) = delete;
@@ -112,8 +108,8 @@ bool SamePath(const std::string& a, const std::string& b) {
     return std::filesystem::equivalent(platform::FsPath(a), platform::FsPath(b), ec);
 }
 
-// "Café – 表 𝄞" in UTF-16 and in UTF-8: letters of one, two and three bytes and a pair of
-// surrogates.
+// "Café – 表 𝄞" in UTF-16 and in UTF-8: letters of two, three and four bytes, the last a
+// pair of surrogates in UTF-16.
 const std::wstring kNonAsciiWide = L"Caf\u00E9 \u2013 \u8868 \U0001D11E";
 const std::string kNonAsciiUtf8 = "Caf\xC3\xA9 \xE2\x80\x93 \xE8\xA1\xA8 \xF0\x9D\x84\x9E";
 
@@ -144,6 +140,7 @@ TEST(Registry, StringValues) {
     };
     const Case cases[] = {
         {"nonAscii", kNonAsciiUtf8},
+        // Stored without its terminating zero (Wine adds one as it reads; Windows does not).
         {"unterminated", "C:\\Games\\Steam"},
         {"empty", ""},
         {"expand", systemRoot + "\\Fonts"},
@@ -187,7 +184,7 @@ TEST(Registry, Subkeys) {
     const Key named(key.Root().Get(), L"Games\\" + nonAscii);
     const Key numbered(key.Root().Get(), L"Games\\1207658930");
     const Key deeper(key.Root().Get(), L"Games\\1207658930\\deeper");
-    const Key longName(key.Root().Get(), L"Games\\" + WideAscii(longest));
+    const Key longName(key.Root().Get(), L"Games\\" + Widen(longest));
     const Key empty(key.Root().Get(), L"Empty");
     ASSERT_TRUE(named.Get() && numbered.Get() && deeper.Get() && longName.Get() && empty.Get());
     ASSERT_TRUE(named.SetText(L"path", REG_SZ, L"D:\\GOG Games\\" + nonAscii));
@@ -276,7 +273,7 @@ TEST(Registry, SteamNamedBySteamPath) {
     // Steam writes its folder with forward slashes.
     std::string steamPath = steam;
     std::replace(steamPath.begin(), steamPath.end(), '\\', '/');
-    ASSERT_TRUE(valve.SetText(L"SteamPath", REG_SZ, platform::win32::Widen(steamPath)));
+    ASSERT_TRUE(valve.SetText(L"SteamPath", REG_SZ, Widen(steamPath)));
 
     const std::vector<std::string> folders = SteamFolders("");
     ASSERT_FALSE(folders.empty());

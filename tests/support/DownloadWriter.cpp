@@ -49,6 +49,15 @@ std::string ZipBytes(const std::vector<ZipEntry>& entries) {
         const auto size = static_cast<std::uint32_t>(e.Data.size());
         const auto offset = static_cast<std::uint32_t>(out.size());
         const auto nameLength = static_cast<std::uint32_t>(e.Name.size());
+        std::string extra;
+        if (e.ClaimedSize) {
+            Put16(extra, 0x0001);
+            Put16(extra, 8);
+            Put32(extra, static_cast<std::uint32_t>(*e.ClaimedSize));
+            Put32(extra, static_cast<std::uint32_t>(*e.ClaimedSize >> 32));
+        }
+        const std::uint32_t unpacked = e.ClaimedSize ? 0xFFFFFFFFu : size;
+        const auto extraLength = static_cast<std::uint32_t>(extra.size());
         Put32(out, 0x04034b50);
         Put16(out, 20);
         Put16(out, flags);
@@ -57,10 +66,11 @@ std::string ZipBytes(const std::vector<ZipEntry>& entries) {
         Put16(out, 0x21); // 1980-01-01
         Put32(out, crc);
         Put32(out, size);
-        Put32(out, size);
+        Put32(out, unpacked);
         Put16(out, nameLength);
-        Put16(out, 0);
+        Put16(out, extraLength);
         out += e.Name;
+        out += extra;
         out += e.Data;
 
         Put32(central, 0x02014b50);
@@ -72,15 +82,16 @@ std::string ZipBytes(const std::vector<ZipEntry>& entries) {
         Put16(central, 0x21);
         Put32(central, crc);
         Put32(central, size);
-        Put32(central, size);
+        Put32(central, unpacked);
         Put16(central, nameLength);
-        Put16(central, 0);
+        Put16(central, extraLength);
         Put16(central, 0);
         Put16(central, 0);
         Put16(central, 0);
         Put32(central, e.Symlink ? 0120777u << 16 : 0u);
         Put32(central, offset);
         central += e.Name;
+        central += extra;
     }
     const auto centralOffset = static_cast<std::uint32_t>(out.size());
     out += central;

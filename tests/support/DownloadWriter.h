@@ -3,6 +3,8 @@
 // libarchive.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,8 @@ struct ZipEntry {
     bool Utf8Flag = false;
     bool Encrypted = false; // the entry claims traditional PKWARE encryption
     bool Symlink = false;   // a Unix symbolic link whose target is Data
+    // The unpacked size the headers claim, in a Zip64 field, instead of Data's.
+    std::optional<std::uint64_t> ClaimedSize = std::nullopt;
 };
 
 // A whole ZIP file with the entries stored, a central directory and its end record.

@@ -55,7 +55,8 @@ struct Fixture {
     support::ScopedPath path{dir.Join("bin")};
     support::RecordedGame game{dir.Join("games/jk/JK.EXE"), dir.Join("bin"), record};
 
-    Fixture() {
+    explicit Fixture(const std::string& title = "The Tour",
+                     const std::string& landing = "^The Landing") {
         state.DataFolder = dir.Join("data");
         fs::create_directories(state.DataFolder);
         state.ArchiverImage = EmbeddedArchiver();
@@ -64,20 +65,23 @@ struct Fixture {
         dir.WriteFile("games/jk/Resource/Res2.gob", support::BuildGob({{"mat\\a.mat", "x"}}));
         dir.WriteFile("games/jk/Episode/tour.gob",
                       support::BuildGob({
-                          {"episode.jk", "\"The Tour\"\r\nTYPE 1\r\n"
-                                         "10: 0 1 LEVEL 01one.jkl 0 0 -1 -1\r\n"
-                                         "20: 0 1 LEVEL 02two.jkl 0 0 -1 -1\r\n"
-                                         "30: 0 1 LEVEL 03three.jkl 0 0 -1 -1\r\n"},
+                          {"episode.jk", "\"" + title +
+                                             "\"\r\nTYPE 1\r\n"
+                                             "10: 0 1 LEVEL 01one.jkl 0 0 -1 -1\r\n"
+                                             "20: 0 1 LEVEL 02two.jkl 0 0 -1 -1\r\n"
+                                             "30: 0 1 LEVEL 03three.jkl 0 0 -1 -1\r\n"},
                           {"mat\\a.mat", "x"},
                           {"jkl\\01one.jkl", kOne},
                           {"jkl\\02two.jkl", "World things 700\r\n"},
                           {"jkl\\03three.jkl", "World things 100\r\n"},
                           {"misc\\cogstrings.uni", "MSGS 5\r\n"
                                                    "\"01ONE\" 0 \"First Steps\"\r\n"
-                                                   "\"01one_text_00\" 0 \"^The Landing\"\r\n"
-                                                   "\"01one_text_01\" 0 \"3 guards wait\"\r\n"
-                                                   "\"01one_text_02\" 0 \"Find the key\"\r\n"
-                                                   "\"02two_text_00\" 0 \"Only two\"\r\n"},
+                                                   "\"01one_text_00\" 0 \"" +
+                                                       landing +
+                                                       "\"\r\n"
+                                                       "\"01one_text_01\" 0 \"3 guards wait\"\r\n"
+                                                       "\"01one_text_02\" 0 \"Find the key\"\r\n"
+                                                       "\"02two_text_00\" 0 \"Only two\"\r\n"},
                       }));
         support::RecordingHost quiet;
         ScanInstalledEpisodes(state, quiet);
@@ -106,6 +110,7 @@ private slots:
     void openChooseScrollPlayAndClose();
     void aCopyThatFailsClosesTheWindow();
     void aStoredPlacementIsAppliedOnlyWhenComplete();
+    void textFromThePackageIsShownAsItIs();
 };
 
 void DetailsWindowTest::openChooseScrollPlayAndClose() {
@@ -189,6 +194,9 @@ void DetailsWindowTest::openChooseScrollPlayAndClose() {
     d->LayOutDetailsWindow();
     RaiseThingLimit->setChecked(true);
     QTest::mouseClick(playOne, Qt::LeftButton);
+    QVERIFY(!d->isEnabled()); // while the game runs
+    QVERIFY(!d->close());     // it owns the mod folder the game reads
+    w.WaitForJobs();
     const support::GameRecord game = support::ReadGameRecord(f.record);
     QVERIFY(game.Ran);
     QCOMPARE(game.ModFolders, std::vector<std::string>{"jkl"});
@@ -205,10 +213,12 @@ void DetailsWindowTest::openChooseScrollPlayAndClose() {
     const QPoint second = levels->visualItemRect(levels->item(1)).center();
     QTest::mouseClick(levels->viewport(), Qt::LeftButton, {}, second);
     QTest::mouseDClick(levels->viewport(), Qt::LeftButton, {}, second);
+    w.WaitForJobs();
     QCOMPARE(support::CountGameStarts(f.record), 1);
     const QPoint first = levels->visualItemRect(levels->item(0)).center();
     QTest::mouseClick(levels->viewport(), Qt::LeftButton, {}, first);
     QTest::mouseDClick(levels->viewport(), Qt::LeftButton, {}, first);
+    w.WaitForJobs();
     QCOMPARE(support::CountGameStarts(f.record), 2);
 
     QVERIFY(d->close());
@@ -251,6 +261,24 @@ void DetailsWindowTest::aStoredPlacementIsAppliedOnlyWhenComplete() {
     QCOMPARE(d->size(), QSize(640, 480));
     d->LayOutDetailsWindow();
     QCOMPARE(f.state.DetailsPlacement, ui::OuterPlacement(*d)); // its actual place, stored
+    QVERIFY(d->close());
+}
+
+// An episode's title and a level's text are shown character for character: "<b>" is no markup.
+void DetailsWindowTest::textFromThePackageIsShownAsItIs() {
+    const QString title = QStringLiteral("<b>x</b><img src='y'>");
+    Fixture f(title.toStdString(), "^<i>Landing</i>");
+    ui::MainWindow w(f.state, f.host);
+    ui::DetailsWindow* d = OpenDetails(w, f);
+    QVERIFY(d);
+    auto* name = Child<QLabel>(*d, "EpisodeNameLabel");
+    QCOMPARE(name->text(), QStringLiteral("Episode Name: ") + title);
+    ClickRow(Child<QListWidget>(*d, "EpisodeLevelsList"), 0);
+    const std::vector<QLabel*> texts = d->CogString();
+    QCOMPARE(texts.size(), std::size_t{3});
+    QCOMPARE(texts[0]->text(), QStringLiteral("<i>Landing</i>"));
+    for (const QLabel* label : d->findChildren<QLabel*>())
+        QVERIFY2(label->textFormat() == Qt::PlainText, qPrintable(label->objectName()));
     QVERIFY(d->close());
 }
 

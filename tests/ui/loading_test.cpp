@@ -69,7 +69,7 @@ private slots:
     void showsTheCoreImageWithTheCaptionCentredOnScreen();
     void hideClosesTheWindowAndTheNextShowStartsBlank();
     void messageHasOneOkButtonAndDecodedText();
-    void paintsAndEventsAtDisplayRateWithTheLastStateShownBeforeHideAndMessage();
+    void paintsAtDisplayRateWithTheLastStateShownBeforeHideAndMessage();
 };
 
 void LoadingTest::showsTheCoreImageWithTheCaptionCentredOnScreen() {
@@ -141,6 +141,7 @@ void LoadingTest::hideClosesTheWindowAndTheNextShowStartsBlank() {
 void LoadingTest::messageHasOneOkButtonAndDecodedText() {
     QtHost host;
     QString seenTitle, seenText;
+    Qt::TextFormat seenFormat = Qt::AutoText;
     int buttons = -1;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -149,18 +150,21 @@ void LoadingTest::messageHasOneOkButtonAndDecodedText() {
         poll.stop();
         seenTitle = box->windowTitle();
         seenText = box->text();
+        seenFormat = box->textFormat();
         buttons = static_cast<int>(box->buttons().size());
         box->button(QMessageBox::Ok)->click();
     });
     poll.start(10);
-    // "\xE9" is e-acute in Windows-1252; the box shows it decoded.
-    host.ShowMessage(std::string("Mus\xE9") + "e.gob", "WHY!?");
+    // "\xE9" is e-acute in Windows-1252; the box shows it decoded, and what looks like markup
+    // as the characters it is.
+    host.ShowMessage(std::string("<b>Mus\xE9") + "e.gob</b>", "WHY!?");
     QCOMPARE(seenTitle, QStringLiteral("WHY!?"));
-    QCOMPARE(seenText, QString::fromUtf8("Mus\xC3\xA9") + QStringLiteral("e.gob"));
+    QCOMPARE(seenText, QString::fromUtf8("<b>Mus\xC3\xA9") + QStringLiteral("e.gob</b>"));
+    QCOMPARE(seenFormat, Qt::PlainText);
     QCOMPARE(buttons, 1);
 }
 
-void LoadingTest::paintsAndEventsAtDisplayRateWithTheLastStateShownBeforeHideAndMessage() {
+void LoadingTest::paintsAtDisplayRateWithTheLastStateShownBeforeHideAndMessage() {
     using namespace std::chrono_literals;
     gobshelf::support::FakeClock clock;
     QtHost host(clock.Function());
@@ -173,7 +177,8 @@ void LoadingTest::paintsAndEventsAtDisplayRateWithTheLastStateShownBeforeHideAnd
     DrawLog log(form->findChild<QWidget*>(QStringLiteral("picture")));
     EventCounter counter;
 
-    // A thousand steps within one interval: nothing drawn, events processed not at all.
+    // A thousand steps within one interval: nothing drawn. The host never runs the event loop
+    // itself (the work runs on a thread of its own): posted events wait for it.
     for (int i = 0; i < 1000; ++i) {
         host.PaintProgress(i / 2000.0, 255, 0, 0, "step");
         QCoreApplication::postEvent(&counter, new QEvent(QEvent::User));
@@ -181,13 +186,6 @@ void LoadingTest::paintsAndEventsAtDisplayRateWithTheLastStateShownBeforeHideAnd
     }
     QCOMPARE(log.Events, QStringList());
     QCOMPARE(counter.Delivered, 0);
-
-    // Past the events' interval: pending events run once; the paint waits for its own.
-    clock.Advance(QtHost::kEventsInterval);
-    for (int i = 0; i < 100; ++i)
-        host.ProcessPendingEvents();
-    QCOMPARE(counter.Delivered, 1000);
-    QCOMPARE(log.Events, QStringList());
 
     // Past the repaint interval: the next paint is drawn at once, the following held.
     clock.Advance(QtHost::kRepaintInterval);

@@ -3,7 +3,6 @@
 // a recording game the system starts itself).
 #include "WindowDriving.h"
 #include "catalogue/CataloguePass.h"
-#include "core/BusyGuard.h"
 #include "launch/GameLaunch.h"
 #include "platform/Platform.h"
 #include "rar/EmbeddedArchiver.h"
@@ -99,6 +98,7 @@ void MainWindowLaunchTest::installAndUninstallByClicks() {
     w.Pass();
     QVERIFY(extract->isEnabled());
     QTest::mouseClick(extract, Qt::LeftButton);
+    w.WaitForJobs();
     QVERIFY(fs::exists(f.Episode("escape.gob")));
     QTreeWidgetItem* installed = ItemWithKey(episodes, "J0", "JK");
     QVERIFY(installed);
@@ -110,6 +110,7 @@ void MainWindowLaunchTest::installAndUninstallByClicks() {
     w.Pass();
     QVERIFY(remove->isEnabled());
     QTest::mouseClick(remove, Qt::LeftButton);
+    w.WaitForJobs();
     QVERIFY(!fs::exists(f.Episode("escape.gob")));
     QCOMPARE(episodes->topLevelItem(0)->childCount(), 0);
     QVERIFY(fs::exists(f.dir.Join("levels/JK/1.Escape.rar")));
@@ -133,6 +134,7 @@ void MainWindowLaunchTest::replacingAskedThroughTheQuestion() {
     ClickItem(packages, ItemWithKey(packages, "J0", "JKSP"));
     w.Pass();
     QTest::mouseClick(Child<QPushButton>(w, "ExtractLevel"), Qt::LeftButton);
+    w.WaitForJobs();
     QCOMPARE(questions.size(), 1);
     QVERIFY(questions[0].contains(QString::fromStdString(f.Episode("escape.gob"))));
     QCOMPARE(QString::fromStdString(support::ReadFileBytes(f.Episode("escape.gob"))),
@@ -140,7 +142,9 @@ void MainWindowLaunchTest::replacingAskedThroughTheQuestion() {
 
     answer = true;
     ClickItem(packages, ItemWithKey(packages, "J0", "JKSP")); // the rebuild chose the root
+    w.Pass();
     QTest::mouseClick(Child<QPushButton>(w, "ExtractLevel"), Qt::LeftButton);
+    w.WaitForJobs();
     QCOMPARE(questions.size(), 2);
     QCOMPARE(support::ReadFileBytes(f.Episode("escape.gob")), Package("Escape", "1"));
 }
@@ -157,6 +161,7 @@ void MainWindowLaunchTest::launchWithTheSelectedModByClick() {
     w.Pass();
     QVERIFY(launch->isEnabled());
     QTest::mouseClick(launch, Qt::LeftButton);
+    w.WaitForJobs();
     support::GameRecord r = support::ReadGameRecord(f.record);
     QVERIFY(r.Ran);
     QCOMPARE(r.Arguments.size(), kFirstOption + 8);
@@ -178,17 +183,11 @@ void MainWindowLaunchTest::launchWithTheSelectedModByClick() {
     ClickItem(packages, ItemWithKey(packages, "J0", "JKSP"));
     w.Pass();
     QTest::mouseClick(launch, Qt::LeftButton);
+    w.WaitForJobs();
     r = support::ReadGameRecord(f.record);
     QVERIFY(r.Ran);
     QCOMPARE(r.Arguments.size(), kFirstOption + 6);
 
-    // While another operation runs, the click is refused.
-    fs::remove(f.record);
-    {
-        const BusyGuard other(f.state);
-        QTest::mouseClick(launch, Qt::LeftButton);
-    }
-    QVERIFY(!fs::exists(f.record));
     QVERIFY(f.host.Messages.empty());
 }
 
@@ -202,10 +201,12 @@ void MainWindowLaunchTest::doubleClicksInstallOnlyPackages() {
 
     QTreeWidgetItem* mod = ItemWithKey(packages, "J1", "JKMOD");
     DoubleClickItem(packages, mod);
+    w.WaitForJobs();
     QVERIFY(fs::is_empty(f.dir.Join("games/jk/Episode")));
 
     QTreeWidgetItem* single = ItemWithKey(packages, "J0", "JKSP");
     DoubleClickItem(packages, single);
+    w.WaitForJobs();
     QVERIFY(fs::exists(f.Episode("escape.gob")));
     QTreeWidgetItem* installed = ItemWithKey(episodes, "J0", "JK");
     QVERIFY(installed);
@@ -240,6 +241,7 @@ void MainWindowLaunchTest::droppedFilesAreFiledAndTheTreesRebuilt() {
     QVERIFY(enter.isAccepted());
     QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&w, &drop);
+    w.WaitForJobs();
     QTRY_VERIFY(ItemWithKey(packages, "J1", "JKMP"));
     QCOMPARE(ItemWithKey(packages, "J1", "JKMP")->text(0), QStringLiteral("Arena"));
     QVERIFY(fs::exists(dropped));
@@ -287,6 +289,7 @@ void MainWindowLaunchTest::keysAndContextMenusInstallAndUninstall() {
     w.Pass();
     packages->setFocus();
     QTest::keyClick(packages, Qt::Key_Return);
+    w.WaitForJobs();
     QVERIFY(fs::exists(f.Episode("escape.gob")));
     QTreeWidgetItem* installed = ItemWithKey(episodes, "J0", "JK");
     QVERIFY(installed);
@@ -295,14 +298,17 @@ void MainWindowLaunchTest::keysAndContextMenusInstallAndUninstall() {
     w.Pass();
     episodes->setFocus();
     QTest::keyClick(episodes, Qt::Key_Delete);
+    w.WaitForJobs();
     QVERIFY(!fs::exists(f.Episode("escape.gob")));
 
     // Installed again from the menu, and uninstalled from the other tree's menu.
     QCOMPARE(ContextMenu(packages, ItemWithKey(packages, "J0", "JKSP"), "Install"),
              QStringList({"Install", "Notes", "Show in folder"}));
+    w.WaitForJobs();
     QVERIFY(fs::exists(f.Episode("escape.gob")));
     QCOMPARE(ContextMenu(episodes, ItemWithKey(episodes, "J0", "JK"), "Uninstall"),
              QStringList({"Uninstall", "Level details...", "Show in folder"}));
+    w.WaitForJobs();
     QVERIFY(!fs::exists(f.Episode("escape.gob")));
     QVERIFY(f.host.Messages.empty());
 }

@@ -3,7 +3,6 @@
 // dialogs answered by a script.
 #include "WindowDriving.h"
 #include "app/PathHandlers.h"
-#include "core/BusyGuard.h"
 #include "platform/Platform.h"
 #include "rar/EmbeddedArchiver.h"
 #include "support/GobWriter.h"
@@ -124,7 +123,7 @@ private slots:
     void keysFindTheFilterAndTellTheVersion();
     void layoutFollowsTheWindowSize();
     void browseRefusesSetupThenTakesJkExe();
-    void browseLevelsFilesTheDroppedPackageAndRefreshWaitsForBusyWork();
+    void browseLevelsFilesTheDroppedPackageAndRefreshIsOfferedOnceAtATime();
     void filterHidesPackagesButKeepsCategoriesAndKeys();
     void fillsTenThousandItemsAndPrintsTheTime();
 };
@@ -378,7 +377,7 @@ void MainWindowTest::browseRefusesSetupThenTakesJkExe() {
     QVERIFY(Child<QPushButton>(w, "LaunchJK")->isEnabled());
 }
 
-void MainWindowTest::browseLevelsFilesTheDroppedPackageAndRefreshWaitsForBusyWork() {
+void MainWindowTest::browseLevelsFilesTheDroppedPackageAndRefreshIsOfferedOnceAtATime() {
     support::TempDir dir;
     AppState state;
     state.DataFolder = dir.Join("data");
@@ -402,6 +401,7 @@ void MainWindowTest::browseLevelsFilesTheDroppedPackageAndRefreshWaitsForBusyWor
 
     dialogs.Folders = {levels};
     QTest::mouseClick(Child<QPushButton>(w, "BrowseLevels"), Qt::LeftButton);
+    w.WaitForJobs();
     QCOMPARE(state.LevelsFolder, levels);
     QCOMPARE(Child<QLineEdit>(w, "PathLevels")->text(), QString::fromStdString(levels));
     QCOMPARE(host.Shows, 1);
@@ -411,16 +411,20 @@ void MainWindowTest::browseLevelsFilesTheDroppedPackageAndRefreshWaitsForBusyWor
     QCOMPARE(sp->childCount(), 1);
     QCOMPARE(sp->child(0)->text(0), QStringLiteral("Escape From Nar Shaddaa"));
 
-    // While another long operation runs, Refresh does nothing at all.
+    // While the refresh runs, neither it nor any other command is offered: a second click
+    // starts nothing, and the path fields cannot be edited.
     dir.WriteFile("levels/arena.gob", EpisodeGob("Arena", "2"));
-    {
-        const BusyGuard otherWork(state);
-        QTest::mouseClick(Child<QPushButton>(w, "RefreshLists"), Qt::LeftButton);
-    }
-    QCOMPARE(host.Shows, 1);
-    QVERIFY(platform::FileExists(dir.Join("levels/arena.gob")));
-
-    QTest::mouseClick(Child<QPushButton>(w, "RefreshLists"), Qt::LeftButton);
+    auto* refresh = Child<QPushButton>(w, "RefreshLists");
+    QTest::mouseClick(refresh, Qt::LeftButton);
+    QVERIFY(w.JobRunning());
+    QVERIFY(!refresh->isEnabled());
+    QVERIFY(!Child<QPushButton>(w, "BrowseLevels")->isEnabled());
+    QVERIFY(Child<QLineEdit>(w, "PathLevels")->isReadOnly());
+    QTest::mouseClick(refresh, Qt::LeftButton);
+    w.WaitForJobs();
+    QVERIFY(refresh->isEnabled());
+    QVERIFY(!Child<QLineEdit>(w, "PathLevels")->isReadOnly());
+    QVERIFY(!platform::FileExists(dir.Join("levels/arena.gob")));
     QCOMPARE(host.Shows, 2);
     QCOMPARE(host.Hides, 2);
     QVERIFY(!state.Busy);

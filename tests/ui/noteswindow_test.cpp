@@ -110,6 +110,7 @@ class NotesWindowTest : public QObject {
 private slots:
     void showsTheReadmeIn80ColumnsAndThePicturesFitted();
     void packagesWithoutNotesAndLostArchivesSaySo();
+    void textFromThePackageIsShownAsItIs();
 };
 
 void NotesWindowTest::showsTheReadmeIn80ColumnsAndThePicturesFitted() {
@@ -126,6 +127,7 @@ void NotesWindowTest::showsTheReadmeIn80ColumnsAndThePicturesFitted() {
     w.Pass();
     QVERIFY(notesButton->isEnabled());
     QTest::mouseClick(notesButton, Qt::LeftButton);
+    w.WaitForJobs();
     ui::NotesWindow* viewer = w.NotesViewer();
     QVERIFY(viewer);
     QVERIFY(QTest::qWaitForWindowExposed(viewer));
@@ -149,6 +151,7 @@ void NotesWindowTest::showsTheReadmeIn80ColumnsAndThePicturesFitted() {
     ClickItem(packages, ItemWithText(packages, "My Pack"));
     w.Pass();
     QTest::mouseClick(notesButton, Qt::LeftButton);
+    w.WaitForJobs();
     QCOMPARE(w.NotesViewer(), viewer);
     QCOMPARE(viewer->windowTitle(), QStringLiteral("Notes - My Pack"));
     QCOMPARE(text->toPlainText(), shownText);
@@ -183,6 +186,8 @@ void NotesWindowTest::packagesWithoutNotesAndLostArchivesSaySo() {
     auto* packages = Child<QTreeWidget>(w, "PackageList");
 
     ChooseFromMenu(packages, ItemWithText(packages, "Plain"), "Notes");
+
+    w.WaitForJobs();
     ui::NotesWindow* viewer = w.NotesViewer();
     QVERIFY(viewer);
     QCOMPARE(viewer->windowTitle(), QStringLiteral("Notes - Plain"));
@@ -194,6 +199,7 @@ void NotesWindowTest::packagesWithoutNotesAndLostArchivesSaySo() {
     // The same viewer shows the next package; a lost archive is named.
     fs::remove(f.dir.Join("levels/JK/1.My_Pack.rar"));
     ChooseFromMenu(packages, ItemWithText(packages, "My Pack"), "Notes");
+    w.WaitForJobs();
     QCOMPARE(w.NotesViewer(), viewer);
     QCOMPARE(viewer->windowTitle(), QStringLiteral("Notes - My Pack"));
     QVERIFY(message->text().contains("1.My_Pack.rar is no longer in the levels folder"));
@@ -202,6 +208,23 @@ void NotesWindowTest::packagesWithoutNotesAndLostArchivesSaySo() {
         Child<QDialogButtonBox>(*viewer, "NotesButtons")->button(QDialogButtonBox::Close),
         Qt::LeftButton);
     QTRY_VERIFY(!w.NotesViewer());
+}
+
+// What the package names (a file in a problem, a picture) is never taken for markup.
+void NotesWindowTest::textFromThePackageIsShownAsItIs() {
+    const QString markup = QStringLiteral("<b>x</b><img src=\"y\">");
+    PackageNotes notes;
+    notes.Error = markup.toStdString();
+    notes.Pictures.push_back({markup.toStdString() + ".png", Png(4, 4, kShotColour)});
+    ui::NotesWindow viewer(nullptr);
+    viewer.ShowNotes("<i>Pack</i>", notes);
+    auto* message = Child<QLabel>(viewer, "NotesMessage");
+    QCOMPARE(message->textFormat(), Qt::PlainText);
+    QCOMPARE(message->text(), markup);
+    const QList<QLabel*> labels = viewer.findChildren<QLabel*>();
+    QVERIFY(labels.size() >= 2);
+    for (const QLabel* label : labels)
+        QCOMPARE(label->textFormat(), Qt::PlainText);
 }
 
 QTEST_MAIN(NotesWindowTest)

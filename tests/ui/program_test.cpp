@@ -2,10 +2,12 @@
 // player would.
 #include "app/Settings.h"
 #include "platform/Platform.h"
+#include "support/GobWriter.h"
 #include "support/TempDir.h"
 #include "ui/Program.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTimer>
 #include <QtTest>
@@ -63,6 +65,7 @@ private slots:
     void firstStartSavesTheSettingsAndLeavesNoMarker();
     void opensAtTheSavedPlacementWithTheSavedPaths();
     void quitsOnceStartedWhenAskedForTiming();
+    void aSecondStartHandsItsFilesToTheFirst();
 };
 
 void ProgramTest::firstStartSavesTheSettingsAndLeavesNoMarker() {
@@ -136,6 +139,41 @@ void ProgramTest::quitsOnceStartedWhenAskedForTiming() {
     // Shut down as usual: settings written, marker gone.
     QVERIFY(platform::FileExists(folder.Join(SettingsName())));
     QVERIFY(!platform::FileExists(folder.Join("debug")));
+}
+
+// A second start (here in the same process, which holds the lock as another would) hands its
+// file to the first and ends at once; the first files it as if it had been dropped.
+void ProgramTest::aSecondStartHandsItsFilesToTheFirst() {
+    support::TempDir folder;
+    const std::string levels = folder.Join("levels");
+    QVERIFY(platform::MakeFolder(levels));
+    folder.WriteFile(SettingsName(), "\r\n\r\n" + levels + "\r\n");
+    const std::string dropped =
+        folder.WriteFile("elsewhere/arena.gob",
+                         support::BuildGob({{"episode.jk", support::EpisodeJk("Arena", "2")}}));
+    const std::string archive = folder.Join("levels/JK/2.Arena.rar");
+
+    int secondStart = -1;
+    int sightings = 0;
+    QElapsedTimer waited;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->objectName() != QLatin1String("MainWindow") || !w->isVisible()) continue;
+            if (++sightings == 3) {
+                secondStart = ui::RunProgram(folder.Path(), folder.Join("user"), {dropped});
+                waited.start();
+            }
+            if (sightings > 3 && (platform::FileExists(archive) || waited.elapsed() > 20000))
+                w->close();
+        }
+    });
+    poll.start(20);
+    QCOMPARE(ui::RunProgram(folder.Path(), folder.Join("user")), 0);
+    poll.stop();
+    QCOMPARE(secondStart, 0);
+    QVERIFY(platform::FileExists(archive));
+    QVERIFY(platform::FileExists(dropped)); // copied in, as a drop is
 }
 
 QTEST_MAIN(ProgramTest)

@@ -154,6 +154,44 @@ std::string UserDataFolder() {
     return "/tmp/gobshelf-" + std::to_string(::getuid());
 }
 
+bool IsSystemProgramFolder(const std::string& folder) {
+    return folder == "/usr" || folder.starts_with("/usr/");
+}
+
+namespace {
+
+// Whether anyone but this user and the system may add, rename or remove the entries of folder.
+bool OthersMayWriteInto(const std::string& folder) {
+    struct stat st;
+    if (!StatPath(folder, st)) return false;
+    return (st.st_mode & S_IWOTH) != 0 || (st.st_uid != ::getuid() && st.st_uid != 0);
+}
+
+} // namespace
+
+OwnFolder MakeOwnFolder(const std::string& folder, std::string* why) {
+    const std::string parent = FolderOf(folder);
+    if (!OthersMayWriteInto(parent))
+        return MakeFolder(folder) ? OwnFolder::Ready : OwnFolder::CannotMake;
+    // Made by anyone first, it is someone else's: what it holds would be read as settings and
+    // the archiver written there would be run.
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return OwnFolder::CannotMake;
+    struct stat st;
+    if (::lstat(folder.c_str(), &st) != 0) return OwnFolder::CannotMake;
+    const char* problem = nullptr;
+    if (S_ISLNK(st.st_mode))
+        problem = "it is a link";
+    else if (!S_ISDIR(st.st_mode))
+        problem = "it is not a folder";
+    else if (st.st_uid != ::getuid())
+        problem = "it belongs to another user";
+    else if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        problem = "other users may write into it";
+    if (!problem) return OwnFolder::Ready;
+    if (why) *why = problem;
+    return OwnFolder::Refused;
+}
+
 std::string TempFolder() {
     std::error_code ec;
     const auto folder = std::filesystem::temp_directory_path(ec);

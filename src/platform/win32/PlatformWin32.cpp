@@ -225,6 +225,15 @@ std::string ProgramFolder() {
     return FolderOf(Narrow(path));
 }
 
+bool IsSystemProgramFolder(const std::string&) {
+    return false;
+}
+
+// %LOCALAPPDATA% is the user's own: no one else makes or changes folders there.
+OwnFolder MakeOwnFolder(const std::string& folder, std::string*) {
+    return MakeFolder(folder) ? OwnFolder::Ready : OwnFolder::CannotMake;
+}
+
 std::string UserDataFolder() {
     PWSTR known = nullptr;
     std::string base;
