@@ -89,7 +89,7 @@ DetailsWindow::DetailsWindow(AppState& state, Host& host, QWidget& mainWindow, J
 
 DetailsWindow::~DetailsWindow() = default;
 
-bool DetailsWindow::Open(const DetailsTarget& target, const std::optional<std::string>& modSelected,
+void DetailsWindow::Open(const DetailsTarget& target, const std::optional<std::string>& modSelected,
                          std::optional<int> modRow) {
     target_ = target;
     modRow_ = modRow;
@@ -103,11 +103,24 @@ bool DetailsWindow::Open(const DetailsTarget& target, const std::optional<std::s
     ui_->ModMaybe->setToolTip(
         QStringLiteral("Could be a Mod based on the following resource clashes"));
 
-    const OpenResult opened = OpenEpisodeDetails(state_, host_, target);
-    if (!opened.Opened) {
-        host_.ShowMessage(opened.Problem, "Gobshelf");
-        return false;
-    }
+    // The package is copied and scanned as a job; the window shows it when that is done.
+    setEnabled(false);
+    auto opened = std::make_shared<OpenResult>();
+    const bool started = runner_.Start(
+        [this, target, opened](Host& host) { *opened = OpenEpisodeDetails(state_, host, target); },
+        [this, opened] {
+            setEnabled(true);
+            if (!opened->Opened) {
+                host_.ShowMessage(opened->Problem, "Gobshelf");
+                close();
+                return;
+            }
+            ShowScan();
+        });
+    if (!started) close();
+}
+
+void DetailsWindow::ShowScan() {
     ui_->GOBNameLabel->setText(Shown(state_.GOBNameCaption));
     ui_->EpisodeNameLabel->setText(Shown(state_.EpisodeNameCaption));
     ui_->ModMaybe->setVisible(state_.ResourceClash);
@@ -120,7 +133,7 @@ bool DetailsWindow::Open(const DetailsTarget& target, const std::optional<std::s
         ui_->EpisodeLevelsList->addItem(Shown(row.DisplayName));
     ui_->EpisodeLevelsList->setCurrentRow(-1);
     ui_->EpisodeLevelsList->blockSignals(false);
-    return true;
+    LayOutDetailsWindow();
 }
 
 void DetailsWindow::LayOutDetailsWindow() {

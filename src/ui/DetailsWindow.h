@@ -40,9 +40,9 @@ public:
     DetailsWindow(AppState& state, Host& host, QWidget& mainWindow, JobRunner& runner);
     ~DetailsWindow() override;
 
-    // Fills the window for the episode: copies it into ModFolder and scans the copy. False
-    // when that failed; the player has been told and the window should close.
-    bool Open(const DetailsTarget& target, const std::optional<std::string>& modSelected,
+    // Fills the window for the episode: copies it into ModFolder and scans the copy, as a job
+    // of the runner. When that fails the player is told and the window closes.
+    void Open(const DetailsTarget& target, const std::optional<std::string>& modSelected,
               std::optional<int> modRow);
 
     // Stores the placement, places the controls and sets the play button's state. The window
@@ -69,6 +69,8 @@ private slots:
 
 private:
     bool DetailsWindow_Close();
+    // Shows what the scan found.
+    void ShowScan();
     bool AskRetry(const std::string& text);
     void AfterPlay();
     std::optional<LevelRow> SelectedLevel() const;

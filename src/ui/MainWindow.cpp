@@ -724,9 +724,8 @@ void MainWindow::LevelDetails_Click() {
     details_ = details;
     details->show();
     if (saved.IsComplete()) ApplyPlacement(*details, saved);
-    if (!details->Open(*target, ModSelectedCaption(state_, target->Game, package),
-                       ModRowFor(target->Game, package)))
-        details->close();
+    details->Open(*target, ModSelectedCaption(state_, target->Game, package),
+                  ModRowFor(target->Game, package));
 }
 
 NotesWindow* MainWindow::NotesViewer() const {

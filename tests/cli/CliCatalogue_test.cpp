@@ -1,3 +1,4 @@
+#include "catalogue/LevelsFolderLock.h"
 #include "cli/CliRun.h"
 #include "support/GobWriter.h"
 #include "support/TempDir.h"
@@ -21,6 +22,28 @@ using support::ToolRun;
 const std::string kCatalogue = "JK\tsingle\t1.Mos_Eisley_and_Cos.rar\tMos Eisley & Co's\t1\n"
                                "JK\tmod\tMods\\mymod.gob.rar\tmymod.gob\t128\n"
                                "MotS\tmulti\t2.Sith_Arena.rar\tSith Arena\t2\n";
+
+// Two Gobshelf programs at once in one levels folder: the second waits for the first's lock a
+// few seconds, then refuses with a sentence and files nothing; once the lock is free it files.
+TEST(CliCatalogue, ARefreshWaitsForAnotherGobshelfThenRefuses) {
+    TempDir dir;
+    const std::string levels = dir.Join("levels");
+    std::filesystem::create_directories(levels);
+    dir.WriteFile("levels/mos.gob", BuildGob({{"episode.jk", EpisodeJk("Mos", "1")}}));
+    {
+        const LevelsFolderLock held = LockLevelsFolder(levels);
+        ASSERT_FALSE(held.Refused);
+        const ToolRun r = RunCliProgram({"refresh", "--levels", levels});
+        EXPECT_EQ(r.Code, 1);
+        EXPECT_NE(r.Err.find("Another Gobshelf is working in the levels folder"), std::string::npos)
+            << r.Err;
+        EXPECT_TRUE(std::filesystem::exists(levels + "/mos.gob"));
+    }
+    const ToolRun r = RunCliProgram({"refresh", "--levels", levels});
+    EXPECT_EQ(r.Code, 0) << r.Err;
+    EXPECT_FALSE(std::filesystem::exists(levels + "/mos.gob"));
+    EXPECT_TRUE(std::filesystem::exists(levels + "/JK/1.Mos.rar"));
+}
 
 TEST(CliCatalogue, RefreshFilesDroppedPackagesAndListShowsTheCatalogue) {
     TempDir dir;

@@ -99,6 +99,7 @@ ui::DetailsWindow* OpenDetails(ui::MainWindow& w, Fixture& f) {
     f.state.MainPlacement = ui::OuterPlacement(w);
     w.UpdateMainWindowState();
     QTest::mouseClick(Child<QPushButton>(w, "LevelDetails"), Qt::LeftButton);
+    w.WaitForJobs(); // the package is copied and scanned
     return w.Details();
 }
 

@@ -214,6 +214,7 @@ void MainWindowLaunchTest::doubleClicksInstallOnlyPackages() {
     // An installed episode opens its details window; the main window steps aside until the
     // details window closes.
     DoubleClickItem(episodes, installed);
+    w.WaitForJobs();
     QVERIFY(w.Details());
     QVERIFY(!w.isVisible());
     QVERIFY(fs::exists(ModFolderPath(f.state) + "/escape.gob"));
