@@ -102,8 +102,10 @@ int RunProgram(const std::string& programFolder, const std::string& userDataFold
         const StartupInputs inputs{
             programFolder, userDataFolder, PlatformIdentityTexts(), CurrentScreenSize(), {}};
         JobRunner startup(host);
+        host.SetCancelHandler([&startup] { startup.RequestCancel(); });
         startup.Start([&](Host& worker) { StartUp(state, worker, marker, inputs); });
         startup.WaitUntilIdle();
+        host.SetCancelHandler({});
     }
 
     {

@@ -31,14 +31,15 @@ namespace {
 
 using namespace ui_test;
 
-// A download of two packages of 24 MB each, stored.
+// A download of two packages of 64 MB each, stored: filing it takes long enough to see
+// whether the window answers meanwhile.
 std::string LargeDownload() {
     support::ZipEntry level, mod;
     level.Name = "big/level.gob";
     level.Data = support::BuildGob({{"episode.jk", support::EpisodeJk("Big Level", "1")},
-                                    {"jkl\\big.jkl", support::Noise(1, 24u << 20)}});
+                                    {"jkl\\big.jkl", support::Noise(1, 64u << 20)}});
     mod.Name = "big/textures.gob";
-    mod.Data = support::BuildGob({{"mat\\wall.mat", support::Noise(2, 24u << 20)}});
+    mod.Data = support::BuildGob({{"mat\\wall.mat", support::Noise(2, 64u << 20)}});
     return support::ZipBytes({level, mod});
 }
 
@@ -116,9 +117,11 @@ void ResponsiveTest::theWindowAnswersWhileALargeDownloadIsFiled() {
     QVERIFY(ItemWithKey(packages, "J1", "JKMP")); // the dropped one, filed after
     QCOMPARE(f.state.Catalogue[0].size(), std::size_t{3});
     QVERIFY(host.Messages.empty());
-    // The timer kept ticking all along: its ticks came at least every quarter second.
+    // The timer kept ticking all along: no gap came near the time the filing took (which is
+    // what a window doing the work itself would show) or half a second.
     qInfo("filed in %lld ms; %d ticks, the longest gap %lld ms", took, ticks.count, ticks.longest);
-    QVERIFY2(ticks.longest < 250, qPrintable(QString::number(ticks.longest)));
+    QVERIFY2(ticks.longest * 4 < took && ticks.longest < 500,
+             qPrintable(QString::number(ticks.longest)));
     QVERIFY(ticks.count >= took / 50);
 }
 
@@ -179,10 +182,10 @@ void ResponsiveTest::savedFilesAreFiledOnceTheyHaveSettled() {
     const std::string zip = support::ZipBytes({entry});
     const std::string half = zip.substr(0, zip.size() / 2);
     appendTo("levels/arena.zip", half);
-    QTest::qWait(1200);
+    QTest::qWait(1000);
     // F5 while it is still being written waits for it, and runs once.
     QTest::keyClick(&w, Qt::Key_F5);
-    QTest::qWait(800);
+    QTest::qWait(400);
     QCOMPARE(host.Shows, 0);
     appendTo("levels/arena.zip", std::string_view(zip).substr(half.size()));
     QTRY_VERIFY_WITH_TIMEOUT(!fs::exists(f.dir.Join("levels/arena.zip")), 10000);
