@@ -41,6 +41,13 @@ bool CommandArguments::Has(std::string_view name) const {
     return std::find(Switches.begin(), Switches.end(), name) != Switches.end();
 }
 
+std::vector<std::string> CommandArguments::AllValues(std::string_view name) const {
+    std::vector<std::string> values;
+    for (const auto& [option, value] : Values)
+        if (option == name) values.push_back(value);
+    return values;
+}
+
 std::optional<std::string> CommandArguments::Value(std::string_view name) const {
     for (const auto& [option, value] : Values)
         if (option == name) return value;

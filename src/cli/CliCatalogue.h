@@ -27,6 +27,8 @@ struct CommandArguments {
     bool Has(std::string_view name) const;
     // The value of a value option; nothing when it was not given.
     std::optional<std::string> Value(std::string_view name) const;
+    // Every value of an option given more than once, in the order given.
+    std::vector<std::string> AllValues(std::string_view name) const;
 };
 
 // What a command accepts besides "--levels DIR", "--jk EXE" and "--mots EXE", which every

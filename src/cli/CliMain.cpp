@@ -23,6 +23,7 @@ const auto kCommands = std::to_array<const CliCommand*>({
     &kPlayCommand,
     &kPlayLevelCommand,
     &kFindGamesCommand,
+    &kModsCommand,
 });
 
 const CliCommand* FindCommand(std::string_view name) {

@@ -77,6 +77,17 @@ std::optional<StoredPackage> FindStoredPackage(std::string_view command,
     return std::nullopt;
 }
 
+PackageCatalogue ReadStoredCatalogue(const std::string& levels) {
+    PackageCatalogue catalogue;
+    const std::string listing = ListingPath(levels);
+    if (!platform::FileExists(listing)) return catalogue;
+    if (const std::optional<std::string> data = platform::ReadWholeFile(listing)) {
+        NullHost quiet;
+        ReadCatalogueFile(*data, catalogue, quiet);
+    }
+    return catalogue;
+}
+
 bool RequireExecutable(std::string_view command, const CommandArguments& args, GameKind game,
                        std::ostream& err) {
     const std::string& exe = game == GameKind::JK ? args.Paths.JKExe : args.Paths.MotSExe;

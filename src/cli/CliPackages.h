@@ -35,6 +35,9 @@ FindStoredPackage(std::string_view command, const CommandArguments& args, std::o
     return FindStoredPackage(command, args, args.Operands.at(1), err);
 }
 
+// The levels folder's catalogue file as it stands (empty lists when there is none).
+PackageCatalogue ReadStoredCatalogue(const std::string& levels);
+
 // Whether the game's executable was given (or set in the desktop program) and exists; reports
 // a usage error when not.
 bool RequireExecutable(std::string_view command, const CommandArguments& args, GameKind game,

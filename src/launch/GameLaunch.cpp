@@ -8,6 +8,7 @@
 #include "core/GameFolder.h"
 #include "installs/InstallSearch.h"
 #include "installs/SteamLibraries.h"
+#include "launch/ModSet.h"
 #include "launch/PackageTree.h"
 #include "platform/FsPath.h"
 #include "platform/Platform.h"
@@ -379,6 +380,39 @@ LaunchResult LaunchGame(AppState& state, Host& host, GameKind game, std::optiona
     RemoveArchiver(state);
     if (!unpacked) {
         // No half-filled mod is left; should it stay, the next launch empties it first.
+        (void)platform::RemoveTree(modFolder);
+        host.ShowMessage(problem + " " + std::string(GameTitle(game)) + " was not started.",
+                         "Gobshelf");
+        return {LaunchOutcome::ModFailed, -1};
+    }
+    const LaunchResult result = RunGame(state, host, game, true);
+    (void)platform::RemoveTree(modFolder); // a leftover is emptied before the next launch
+    return result;
+}
+
+LaunchResult LaunchGameWithMods(AppState& state, Host& host, GameKind game,
+                                const std::vector<int>& modRows) {
+    if (modRows.size() < 2)
+        return LaunchGame(state, host, game,
+                          modRows.empty() ? std::nullopt : std::optional<int>(modRows.front()));
+    const BusyGuard busy(state);
+    if (!busy) return {LaunchOutcome::Refused, -1};
+    if (!CheckGameCanStart(MakeGameCommand(state, game, std::nullopt), game, host))
+        return {LaunchOutcome::NotStarted, -1};
+    const std::string modFolder = ModFolderPath(state);
+    if (!platform::RemoveTree(modFolder) || !platform::MakeFolder(modFolder)) {
+        host.ShowMessage("Gobshelf could not empty the mod folder " + modFolder + ", so " +
+                             std::string(GameTitle(game)) + " was not started.",
+                         "Gobshelf");
+        return {LaunchOutcome::NotStarted, -1};
+    }
+    state.ProgressBase = 0;
+    host.ShowLoading(0);
+    host.PaintProgress(0, 0, 127, 255, "Putting the mods together...");
+    std::string problem;
+    const bool prepared = PrepareModSet(state, game, modRows, {}, problem);
+    host.HideLoading();
+    if (!prepared) {
         (void)platform::RemoveTree(modFolder);
         host.ShowMessage(problem + " " + std::string(GameTitle(game)) + " was not started.",
                          "Gobshelf");

@@ -136,4 +136,10 @@ LaunchResult RunGame(AppState& state, Host& host, GameKind game, bool useModFold
 // host; nothing is started when Wine is needed and missing or the mod could not be unpacked.
 LaunchResult LaunchGame(AppState& state, Host& host, GameKind game, std::optional<int> modRow);
 
+// The same with several mods of the game, in the player's order (the first wins where two
+// bring a file of one name): they are put together in the emptied ModFolder (see ModSet.h).
+// One row is the launch with that mod, none a plain start.
+LaunchResult LaunchGameWithMods(AppState& state, Host& host, GameKind game,
+                                const std::vector<int>& modRows);
+
 } // namespace gobshelf
