@@ -8,6 +8,7 @@
 #include "details/EpisodeScan.h"
 #include "details/LevelCut.h"
 #include "launch/CopyReporters.h"
+#include "launch/ModSet.h"
 #include "launch/PackageTree.h"
 #include "platform/File.h"
 #include "platform/Platform.h"
@@ -171,15 +172,28 @@ bool RemoveFolderPatiently(const std::string& folder, Host& host, const RetryQue
     return true;
 }
 
+namespace {
+
+// The mods chosen, beside the package's copy in ModFolder: one unpacked as it always was,
+// several put together, each before the package where they share a file.
+bool PutModsBeside(AppState& state, Host& host, const DetailsTarget& target,
+                   const std::vector<int>& rows, std::string& problem) {
+    if (rows.empty()) return true;
+    if (rows.size() == 1) return ExtractModArchive(state, host, target.Game, rows.front(), problem);
+    return PrepareModSet(state, target.Game, rows, ModPath(state, target.PackageFileName), problem);
+}
+
+} // namespace
+
 LaunchResult PlayAllMod(AppState& state, Host& host, const DetailsTarget& target,
-                        std::optional<int> modRow) {
+                        const std::vector<int>& modRows) {
     const BusyGuard busy(state);
     if (!busy) return {LaunchOutcome::Refused, -1};
     (void)WriteArchiver(state); // a failure shows as the archiver's own below
     state.ProgressBase = 0;
     host.ShowLoading(0);
     std::string problem;
-    const bool unpacked = !modRow || ExtractModArchive(state, host, target.Game, *modRow, problem);
+    const bool unpacked = PutModsBeside(state, host, target, modRows, problem);
     RemoveArchiver(state);
     host.HideLoading();
     if (!unpacked) {
@@ -203,8 +217,7 @@ LaunchResult PlayOneLevel(AppState& state, Host& host, const DetailsTarget& targ
 
     LaunchResult result{LaunchOutcome::NotStarted, -1};
     std::string problem;
-    const bool unpacked =
-        !choice.ModRow || ExtractModArchive(state, host, target.Game, *choice.ModRow, problem);
+    const bool unpacked = PutModsBeside(state, host, target, choice.ModRows, problem);
     RemoveArchiver(state);
     const std::optional<std::string> levelName = LevelCutFileName(choice.Row.LevelFile);
     const std::string copy = ModPath(state, target.PackageFileName);

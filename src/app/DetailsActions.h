@@ -70,18 +70,19 @@ bool RemoveFolderPatiently(const std::string& folder, Host& host, const RetryQue
                            std::chrono::milliseconds patience = std::chrono::seconds(3));
 
 // Plays the whole package as a mod: the game is started with -path ModFolder, which holds the
-// package's copy and, with modRow, that mod of the same game unpacked beside it. ModFolder
-// stays afterwards (the window owns it).
+// package's copy and the mods of modRows (of the same game) beside it: one unpacked as it
+// is, several put together in their order (ModSet.h), each of them before the package where
+// they share a file. ModFolder stays afterwards (the window owns it).
 LaunchResult PlayAllMod(AppState& state, Host& host, const DetailsTarget& target,
-                        std::optional<int> modRow);
+                        const std::vector<int>& modRows);
 
 // What the details window's controls say about the level to play on its own.
 struct OneLevelChoice {
-    LevelRow Row;              // the selected row of the level table
-    std::string EpisodeName;   // as the episode caption shows it
-    bool BoxEnabled = false;   // RaiseThingLimit
-    bool BoxTicked = false;    // RaiseThingLimit
-    std::optional<int> ModRow; // a mod of the same game to unpack beside it
+    LevelRow Row;             // the selected row of the level table
+    std::string EpisodeName;  // as the episode caption shows it
+    bool BoxEnabled = false;  // RaiseThingLimit
+    bool BoxTicked = false;   // RaiseThingLimit
+    std::vector<int> ModRows; // mods of the same game to put beside it, as for PlayAllMod
 };
 
 // Plays one level on its own: the level's file, cut from the package's copy in ModFolder, is

@@ -6,6 +6,7 @@
 #include "catalogue/GameIndexes.h"
 #include "catalogue/LevelsFolderLock.h"
 #include "core/BusyGuard.h"
+#include "launch/GameLaunch.h"
 #include "platform/Platform.h"
 
 #include <cmath>
@@ -73,6 +74,9 @@ CataloguePassReport StartUp(AppState& state, Host& host, DebugMarker& marker,
     // run that did not end normally.
     if (!state.DataFolder.empty()) (void)marker.Open(platform::JoinPath(state.DataFolder, "debug"));
     ComputeSettingsIdentity(state, inputs.Texts);
+    // A mod folder is left only by a run that ended while a game played (killed, or the power
+    // gone): what it held would be mixed into the next game's mods.
+    if (!state.DataFolder.empty()) (void)platform::RemoveTree(ModFolderPath(state));
     host.ShowLoading(0);
 
     EmptySharedLists(state);

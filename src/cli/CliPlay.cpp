@@ -15,6 +15,8 @@
 #include "platform/Platform.h"
 #include "text/Text.h"
 
+#include <algorithm>
+
 namespace gobshelf::cli {
 
 namespace {
@@ -24,8 +26,9 @@ namespace {
 struct PlaySetup {
     GameKind Game = GameKind::JK;
     int EpisodeRow = 0;
-    std::optional<StoredPackage> Mod;
-    AppState Scanned; // the scan of the installed package, read in place
+    std::optional<StoredPackage> Mod; // the last mod named, with the catalogue
+    std::vector<int> ModRows;         // every mod named, in order
+    AppState Scanned;                 // the scan of the installed package, read in place
     std::string PackageBytes;
 };
 
@@ -35,16 +38,19 @@ std::optional<PlaySetup> Prepare(std::string_view command, const CommandArgument
     const auto game = ParseGameOperand(command, args, err);
     if (!game) return std::nullopt;
     setup.Game = *game;
-    if (const auto modName = args.Value("--mod")) {
-        setup.Mod = FindStoredPackage(command, args, *modName, err);
+    for (const std::string& modName : args.AllValues("--mod")) {
+        setup.Mod = FindStoredPackage(command, args, modName, err);
         if (!setup.Mod) return std::nullopt;
         const PackageEntry& entry = setup.Mod->Catalogue[GameIndex(*game)][setup.Mod->Row];
         if (KindOfLevelType(entry.LevelType) != LevelKind::Mod) {
-            ReportError(err, std::string(command) + ": " + *modName + " is not a mod of " +
+            ReportError(err, std::string(command) + ": " + modName + " is not a mod of " +
                                  std::string(GameTitle(*game)) +
                                  "; --mod takes a package list shows as a mod.");
             return std::nullopt;
         }
+        const int row = static_cast<int>(setup.Mod->Row);
+        if (std::find(setup.ModRows.begin(), setup.ModRows.end(), row) == setup.ModRows.end())
+            setup.ModRows.push_back(row);
     }
     if (!RequireExecutable(command, args, *game, err)) return std::nullopt;
 
@@ -114,9 +120,8 @@ int CopyAndPlay(std::string_view command, const CommandArguments& args, const Pl
     return result.Outcome == LaunchOutcome::Ran && removed ? kExitOk : kExitSomeFailed;
 }
 
-std::optional<int> ModRowOf(const PlaySetup& setup) {
-    if (!setup.Mod) return std::nullopt;
-    return static_cast<int>(setup.Mod->Row);
+std::vector<int> ModRowsOf(const PlaySetup& setup) {
+    return setup.ModRows;
 }
 
 int RunPlay(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -126,7 +131,7 @@ int RunPlay(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     if (!setup) return kExitError;
     return CopyAndPlay("play", *parsed, *setup, out, err, std::nullopt,
                        [&](AppState& state, Host& host, const DetailsTarget& target) {
-                           return PlayAllMod(state, host, target, ModRowOf(*setup));
+                           return PlayAllMod(state, host, target, ModRowsOf(*setup));
                        });
 }
 
@@ -166,7 +171,7 @@ int RunPlayLevel(const std::vector<std::string>& args, std::ostream& out, std::o
                                counts.WorldThings, state.EngineLimitFlags[GameIndex(target.Game)]);
                            choice.BoxEnabled = offer.Enabled;
                            choice.BoxTicked = parsed->Has("--raise");
-                           choice.ModRow = ModRowOf(*setup);
+                           choice.ModRows = ModRowsOf(*setup);
                            return PlayOneLevel(state, host, target, choice);
                        });
 }
@@ -176,13 +181,15 @@ int RunPlayLevel(const std::vector<std::string>& args, std::ostream& out, std::o
 const CliCommand kPlayCommand{
     "play",
     "play an installed episode as a mod, as the details window does",
-    "Usage: gobshelf-cli play GAME FILENAME [--mod ARCHIVENAME] [--print] [--levels DIR]\n"
+    "Usage: gobshelf-cli play GAME FILENAME [--mod ARCHIVENAME]... [--print] [--levels DIR]\n"
     "                         [--jk EXE] [--mots EXE]\n"
     "\n"
     "Copies the episode FILENAME installed for GAME (JK or MotS; FILENAME as the INSTALLED\n"
     "lines of list print it, any case) into a fresh mod folder, unpacks the stored mod\n"
     "ARCHIVENAME of the same game beside it when given, starts the game with -path and the\n"
-    "mod folder, and removes the mod folder when the game has ended.\n"
+    "mod folder, and removes the mod folder when the game has ended. Several --mod play\n"
+    "together in the order given, as launch puts them (the first wins), each before the\n"
+    "episode where they share a file.\n"
     "\n"
     "--print starts nothing and prints the game's command line and working folder, as launch\n"
     "--print does.\n"
@@ -197,7 +204,7 @@ const CliCommand kPlayCommand{
 const CliCommand kPlayLevelCommand{
     "play-level",
     "play one level of an installed episode on its own",
-    "Usage: gobshelf-cli play-level GAME FILENAME LEVELFILE [--raise] [--mod ARCHIVENAME]\n"
+    "Usage: gobshelf-cli play-level GAME FILENAME LEVELFILE [--raise] [--mod ARCHIVENAME]...\n"
     "                               [--print] [--levels DIR] [--jk EXE] [--mots EXE]\n"
     "\n"
     "Plays the level LEVELFILE (as the LEVEL lines of details print it, any case) of the\n"

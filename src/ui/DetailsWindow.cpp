@@ -251,8 +251,10 @@ void DetailsWindow::AfterPlay() {
 void DetailsWindow::PlayAllMod_Click() {
     if (!target_ || runner_.Running()) return;
     setEnabled(false);
-    runner_.Start([this, target = *target_, modRow = modRow_](
-                      Host& host) { (void)PlayAllMod(state_, host, target, modRow); },
+    std::vector<int> mods;
+    if (modRow_) mods.push_back(*modRow_);
+    runner_.Start([this, target = *target_,
+                   mods](Host& host) { (void)PlayAllMod(state_, host, target, mods); },
                   [this] { AfterPlay(); });
 }
 
@@ -264,7 +266,7 @@ void DetailsWindow::PlayOneLevel_Click() {
     choice.EpisodeName = state_.EpisodeName;
     choice.BoxEnabled = ui_->RaiseThingLimit->isEnabled();
     choice.BoxTicked = ui_->RaiseThingLimit->isChecked();
-    choice.ModRow = modRow_;
+    if (modRow_) choice.ModRows = {*modRow_};
     setEnabled(false);
     runner_.Start(
         [this, target = *target_, choice](Host& host) {

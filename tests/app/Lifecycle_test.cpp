@@ -140,6 +140,18 @@ TEST(StartUp, ExaminesExecutablesNamedInTheSettings) {
     EXPECT_EQ(state.EngineLimitFlags, (std::array<bool, 2>{false, true}));
 }
 
+// The mod folder a run killed while its game played left behind goes at the next start.
+TEST(StartUp, RemovesTheModFolderAKilledRunLeft) {
+    TempDir program;
+    program.WriteFile("mod/1-weapons.gob", "left over");
+    program.WriteFile("mod/cog/weap_crossbow.cog", "left over");
+    AppState state;
+    RecordingHost host;
+    DebugMarker marker;
+    StartUp(state, host, marker, Inputs(program.Path(), program.Join("user")));
+    EXPECT_FALSE(std::filesystem::exists(program.Join("mod")));
+}
+
 // The first start (no settings file yet) fills the empty game paths with what it finds and says
 // so; a start with settings leaves the player's paths alone, even empty ones.
 TEST(StartUp, FirstStartFillsTheGamePathsFromTheGamesFound) {
