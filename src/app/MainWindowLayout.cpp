@@ -70,6 +70,14 @@ MainWindowRects LayOutMainWindow(double W, double H, const MainWindowRects& desi
     p.Left(FindGames, p[Notes].Left);
     p.Top(FindGames, Bottom(p[Notes]) + 8);
 
+    // Where the mods are chosen to play together: with the commands, above the launch buttons
+    // whose mods the line below them names.
+    p.Left(ModSets, p[Notes].Left);
+    p.Top(ModSets, Bottom(p[FindGames]) + 8);
+    p.Left(ModSetLine, p[PackageList].Left);
+    p.Top(ModSetLine, Bottom(p[LaunchMotS]) + 6);
+    p.Width(ModSetLine, W - p[ModSetLine].Left - 32);
+
     p.Left(EpisodeList, Right(p[ExtractLevel]) + 4);
     p.Width(EpisodeList, W - p[EpisodeList].Left - 32);
 

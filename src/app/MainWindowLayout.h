@@ -32,9 +32,11 @@ enum class MainControl {
     EpMax,
     Notes,
     FindGames,
+    ModSets,
+    ModSetLine,
 };
-inline constexpr std::size_t kMainControlCount = 20;
-static_assert(static_cast<std::size_t>(MainControl::FindGames) + 1 == kMainControlCount);
+inline constexpr std::size_t kMainControlCount = 22;
+static_assert(static_cast<std::size_t>(MainControl::ModSetLine) + 1 == kMainControlCount);
 
 using MainWindowRects = std::array<ControlRect, kMainControlCount>;
 

@@ -2,6 +2,7 @@
 
 #include "app/ExecutableChecks.h"
 #include "app/Lifecycle.h"
+#include "app/ModSetRules.h"
 #include "app/PackageListRules.h"
 #include "app/PathHandlers.h"
 #include "app/Settings.h"
@@ -22,6 +23,7 @@
 #include "ui/DetailsWindow.h"
 #include "ui/FindGamesDialog.h"
 #include "ui/JobRunner.h"
+#include "ui/ModSetDialog.h"
 #include "ui/NotesWindow.h"
 #include "ui/Program.h"
 #include "ui/QtHost.h"
@@ -188,7 +190,9 @@ MainWindow::MainWindow(AppState& state, Host& host, QWidget* parent)
                ui_->InstalledEpisodesLabel,
                ui_->EpMax,
                ui_->Notes,
-               ui_->FindGames};
+               ui_->FindGames,
+               ui_->ModSets,
+               ui_->ModSetLine};
     for (std::size_t i = 0; i < kMainControlCount; ++i) {
         const QRect g = placed_[i]->geometry();
         designed_[i] = {static_cast<double>(g.x()), static_cast<double>(g.y()),
@@ -277,6 +281,8 @@ void MainWindow::MakeActions() {
                               &MainWindow::LaunchMotS_Click);
     a.FindGames =
         MakeAction(QStringLiteral("Find games..."), ui_->FindGames, &MainWindow::FindGames_Click);
+    a.ModSets =
+        MakeAction(QStringLiteral("Mods together..."), ui_->ModSets, &MainWindow::ModSets_Click);
     a.BrowseJK =
         MakeAction(QStringLiteral("Find JK.EXE..."), ui_->BrowseJK, &MainWindow::BrowseJK_Click);
     a.BrowseMotS = MakeAction(QStringLiteral("Find JKM.EXE..."), ui_->BrowseMotS,
@@ -416,6 +422,10 @@ void MainWindow::RebuildTrees() {
     FillTree(ui_->PackageList, trees.PackageList, packageNodes_);
     FillTree(ui_->EpisodeList, trees.EpisodeList, episodeNodes_);
     if (!ui_->PackageFilter->text().isEmpty()) ApplyPackageFilter();
+    if (modSets_) {
+        modSets_->CatalogueChanged();
+        ShowModSetLine();
+    }
     ScheduleStateUpdate();
 }
 
@@ -491,7 +501,8 @@ void MainWindow::ApplyControls(const MainWindowControls& next, bool all) {
     if (all || next.NotesEnabled != was.NotesEnabled)
         a.Notes->setEnabled(next.NotesEnabled && free);
     if (all)
-        for (QAction* always : {a.Refresh, a.FindGames, a.BrowseJK, a.BrowseMotS, a.BrowseLevels})
+        for (QAction* always :
+             {a.Refresh, a.FindGames, a.ModSets, a.BrowseJK, a.BrowseMotS, a.BrowseLevels})
             always->setEnabled(free);
     const auto launch = [all, free](QAction* action, QPushButton* button,
                                     const LaunchButtonState& now, const LaunchButtonState& before) {
@@ -677,9 +688,55 @@ void MainWindow::RemoveLevel_Click() {
 }
 
 // The game runs on: the window answers meanwhile, without starting anything else.
+// With mods put together for the game, those (any no longer stored left out when the player
+// agrees); otherwise the mod chosen in the list, if any.
 void MainWindow::Launch(GameKind game) {
+    if (modSets_ && !modSets_->Chosen(game).empty()) {
+        const ModSetRows set = RowsOfModSet(state_, game, modSets_->Chosen(game));
+        if (!set.Missing.empty()) {
+            std::string missing;
+            for (const std::string& m : set.Missing)
+                missing += (missing.empty() ? "" : ", ") + m;
+            if (!Ask("These mods chosen to play together are no longer stored: " + missing +
+                         ". Play without them?",
+                     "Gobshelf"))
+                return;
+        }
+        runner_->Start([this, game, rows = set.Rows](Host& host) {
+            LaunchGameWithMods(state_, host, game, rows);
+        });
+        return;
+    }
     const std::optional<int> modRow = ModRowFor(game, SelectedPackageNode());
     runner_->Start([this, game, modRow](Host& host) { LaunchGame(state_, host, game, modRow); });
+}
+
+void MainWindow::ModSets_Click() {
+    if (!modSets_) {
+        modSets_ = new ModSetDialog(state_, *runner_, this);
+        connect(modSets_, &ModSetDialog::setChanged, this, &MainWindow::ShowModSetLine);
+    }
+    const std::optional<TreeNodeId> node = SelectedPackageNode();
+    modSets_->ShowGame(node ? node->Game : GameKind::JK);
+    modSets_->show();
+    modSets_->raise();
+    modSets_->activateWindow();
+}
+
+// The line below the launch buttons: what each game's launch takes with it.
+void MainWindow::ShowModSetLine() {
+    QStringList lines;
+    for (GameKind game : kAllGames) {
+        if (!modSets_ || modSets_->Chosen(game).empty()) continue;
+        std::vector<std::string> names;
+        for (int row : RowsOfModSet(state_, game, modSets_->Chosen(game)).Rows)
+            names.push_back(
+                state_.Catalogue[GameIndex(game)][static_cast<std::size_t>(row)].EpisodeName);
+        lines << Shown(std::string(GameTitle(game)) + " with " +
+                       ModSetSummary(names, modSets_->Overrides(game)));
+    }
+    ui_->ModSetLine->setText(lines.join(QStringLiteral("  |  ")));
+    ui_->ModSetLine->setToolTip(PlainToolTip(ui_->ModSetLine->text()));
 }
 
 void MainWindow::LaunchJK_Click() {

@@ -42,6 +42,7 @@ namespace gobshelf::ui {
 
 class DetailsWindow;
 class JobRunner;
+class ModSetDialog;
 class NotesWindow;
 
 class MainWindow : public QWidget {
@@ -131,6 +132,7 @@ private slots:
     void LevelDetails_Click();
     void Notes_Click();
     void FindGames_Click();
+    void ModSets_Click();
     void EpisodeList_DoubleClick(QTreeWidgetItem* item);
     void PackageList_ContextMenu(const QPoint& at);
     void EpisodeList_ContextMenu(const QPoint& at);
@@ -187,6 +189,9 @@ private:
     int boldEpisodeNode_ = 1;
     QPointer<DetailsWindow> details_;
     QPointer<NotesWindow> notes_;
+    // Mods put together to play, per game; made when first opened.
+    QPointer<ModSetDialog> modSets_;
+    void ShowModSetLine();
     JobRunner* runner_ = nullptr;
     // Files dropped while a job ran, filed when it ends.
     std::vector<std::string> pendingDrops_;
@@ -208,6 +213,7 @@ private:
         QAction* LaunchJK = nullptr;
         QAction* LaunchMotS = nullptr;
         QAction* FindGames = nullptr;
+        QAction* ModSets = nullptr;
         QAction* BrowseJK = nullptr;
         QAction* BrowseMotS = nullptr;
         QAction* BrowseLevels = nullptr;

@@ -32,6 +32,8 @@ MainWindowRects Designed() {
     set(EpMax, {1, 1, 80, 20});
     set(Notes, {1, 1, 90, 28});
     set(FindGames, {1, 1, 90, 28});
+    set(ModSets, {1, 1, 90, 28});
+    set(ModSetLine, {1, 1, 50, 20});
     return d;
 }
 
@@ -69,6 +71,8 @@ TEST(MainWindowLayout, OddWidthGivesHalfPixelsWorkedOutByHand) {
                          {EpMax, "EpMax", {669, 62, 80, 20}},
                          {Notes, "Notes", {386.5, 186, 90, 28}},
                          {FindGames, "FindGames", {386.5, 222, 90, 28}},
+                         {ModSets, "ModSets", {386.5, 258, 90, 28}},
+                         {ModSetLine, "ModSetLine", {8, 462, 741, 20}},
                      });
 }
 

@@ -3,6 +3,7 @@
 // a recording game the system starts itself).
 #include "WindowDriving.h"
 #include "catalogue/CataloguePass.h"
+#include "downloads/LibarchiveReader.h"
 #include "launch/GameLaunch.h"
 #include "platform/Platform.h"
 #include "rar/EmbeddedArchiver.h"
@@ -14,6 +15,10 @@
 #include "ui/MainWindow.h"
 #include "ui/Program.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
@@ -58,6 +63,7 @@ struct Fixture {
         state.DataFolder = dir.Join("data");
         fs::create_directories(state.DataFolder);
         state.ArchiverImage = EmbeddedArchiver();
+        state.Archives = &downloads::TheArchiveReader();
         state.LevelsFolder = dir.Join("levels");
         state.JKExePath = dir.Join("games/jk/JK.EXE");
         fs::create_directories(dir.Join("games/jk/Episode"));
@@ -82,6 +88,7 @@ private slots:
     void doubleClicksInstallOnlyPackages();
     void droppedFilesAreFiledAndTheTreesRebuilt();
     void keysAndContextMenusInstallAndUninstall();
+    void twoModsPutTogetherAndLaunched();
 };
 
 void MainWindowLaunchTest::installAndUninstallByClicks() {
@@ -312,6 +319,50 @@ void MainWindowLaunchTest::keysAndContextMenusInstallAndUninstall() {
     w.WaitForJobs();
     QVERIFY(!fs::exists(f.Episode("escape.gob")));
     QVERIFY(f.host.Messages.empty());
+}
+
+// Two mods ticked in "Mods together", the second dragged first: their shared file is named
+// with the copy the game will use, the line below the launch buttons says so, and the launch
+// gives the game both, the first one's copy of the shared file loose before them.
+void MainWindowLaunchTest::twoModsPutTogetherAndLaunched() {
+    Fixture f;
+    f.dir.WriteFile("levels/sabers.gob", support::BuildGob({{"cog\\a.cog", "sabers"}}));
+    support::RecordingHost quiet;
+    (void)RunCataloguePass(f.state, quiet);
+    ui::MainWindow w(f.state, f.host);
+    w.show();
+    w.RebuildTrees();
+    QTest::mouseClick(Child<QPushButton>(w, "ModSets"), Qt::LeftButton);
+    auto* dialog = QApplication::topLevelWidgets().isEmpty()
+                       ? nullptr
+                       : w.findChild<QDialog*>(QStringLiteral("ModSetDialog"));
+    QVERIFY(dialog);
+    auto* list = Child<QListWidget>(*dialog, "ModSetList");
+    QCOMPARE(list->count(), 2);
+    // Ticked, then the second moved to the top (as a drag does).
+    for (int k = 0; k < 2; ++k)
+        list->item(k)->setCheckState(Qt::Checked);
+    QVERIFY(list->model()->moveRow(QModelIndex(), 1, QModelIndex(), 0));
+    w.WaitForJobs();
+    QCOMPARE(list->item(0)->text(), QStringLiteral("sabers.gob"));
+    auto* overlaps = Child<QTreeWidget>(*dialog, "ModSetOverlaps");
+    QCOMPARE(overlaps->topLevelItemCount(), 1);
+    QCOMPARE(overlaps->topLevelItem(0)->text(0), QStringLiteral("cog\\a.cog"));
+    QCOMPARE(overlaps->topLevelItem(0)->text(1), QStringLiteral("Mods\\sabers.gob.rar"));
+    QVERIFY(Child<QLabel>(w, "ModSetLine")
+                ->text()
+                .contains("2 mods together: sabers.gob, mymod.gob; 1 file overridden"));
+
+    w.Pass();
+    QTest::mouseClick(Child<QPushButton>(w, "LaunchJK"), Qt::LeftButton);
+    w.WaitForJobs();
+    const support::GameRecord r = support::ReadGameRecord(f.record);
+    QVERIFY(r.Ran);
+    QCOMPARE(r.ModFiles, (std::vector<std::string>{"1-sabers.gob", "2-mymod.gob"}));
+    QCOMPARE(r.ModFolders, std::vector<std::string>{"cog"});
+    QCOMPARE(support::ReadFileBytes(support::ModFolderCopy(f.record) + "/cog/a.cog"),
+             std::string("sabers"));
+    QVERIFY(!fs::exists(ModFolderPath(f.state)));
 }
 
 QTEST_MAIN(MainWindowLaunchTest)
