@@ -90,9 +90,9 @@ DetailsWindow::DetailsWindow(AppState& state, Host& host, QWidget& mainWindow, J
 DetailsWindow::~DetailsWindow() = default;
 
 void DetailsWindow::Open(const DetailsTarget& target, const std::optional<std::string>& modSelected,
-                         std::optional<int> modRow) {
+                         std::vector<int> modRows) {
     target_ = target;
-    modRow_ = modRow;
+    modRows_ = std::move(modRows);
     if (modSelected) {
         ui_->ModSelected->setText(Shown(*modSelected));
         ui_->ModSelected->show();
@@ -251,8 +251,7 @@ void DetailsWindow::AfterPlay() {
 void DetailsWindow::PlayAllMod_Click() {
     if (!target_ || runner_.Running()) return;
     setEnabled(false);
-    std::vector<int> mods;
-    if (modRow_) mods.push_back(*modRow_);
+    const std::vector<int> mods = modRows_;
     runner_.Start([this, target = *target_,
                    mods](Host& host) { (void)PlayAllMod(state_, host, target, mods); },
                   [this] { AfterPlay(); });
@@ -266,7 +265,7 @@ void DetailsWindow::PlayOneLevel_Click() {
     choice.EpisodeName = state_.EpisodeName;
     choice.BoxEnabled = ui_->RaiseThingLimit->isEnabled();
     choice.BoxTicked = ui_->RaiseThingLimit->isChecked();
-    if (modRow_) choice.ModRows = {*modRow_};
+    choice.ModRows = modRows_;
     setEnabled(false);
     runner_.Start(
         [this, target = *target_, choice](Host& host) {

@@ -43,7 +43,7 @@ public:
     // Fills the window for the episode: copies it into ModFolder and scans the copy, as a job
     // of the runner. When that fails the player is told and the window closes.
     void Open(const DetailsTarget& target, const std::optional<std::string>& modSelected,
-              std::optional<int> modRow);
+              std::vector<int> modRows);
 
     // Stores the placement, places the controls and sets the play button's state. The window
     // does this itself when its size or place changes, a level is chosen and a play ends.
@@ -83,7 +83,7 @@ private:
     QScrollBar* scroll_ = nullptr; // the vertical scroll bar of CogstringsUNI
     std::vector<QLabel*> cogString_;
     std::optional<DetailsTarget> target_;
-    std::optional<int> modRow_;
+    std::vector<int> modRows_; // the mods played with the package, in order
     RetryQuestion ask_;
     std::array<QWidget*, kDetailsControlCount> placed_{};
     DetailsWindowRects designed_{};

@@ -781,8 +781,19 @@ void MainWindow::LevelDetails_Click() {
     details_ = details;
     details->show();
     if (saved.IsComplete()) ApplyPlacement(*details, saved);
-    details->Open(*target, ModSelectedCaption(state_, target->Game, package),
-                  ModRowFor(target->Game, package));
+    // Mods put together for the game go with it; otherwise the mod chosen in the list.
+    std::optional<std::string> caption = ModSelectedCaption(state_, target->Game, package);
+    std::vector<int> mods;
+    if (const std::optional<int> row = ModRowFor(target->Game, package)) mods.push_back(*row);
+    if (modSets_ && !modSets_->Chosen(target->Game).empty()) {
+        mods = RowsOfModSet(state_, target->Game, modSets_->Chosen(target->Game)).Rows;
+        std::vector<std::string> names;
+        for (int row : mods)
+            names.push_back(state_.Catalogue[GameIndex(target->Game)][static_cast<std::size_t>(row)]
+                                .EpisodeName);
+        caption = "Played with " + ModSetSummary(names, modSets_->Overrides(target->Game));
+    }
+    details->Open(*target, caption, mods);
 }
 
 NotesWindow* MainWindow::NotesViewer() const {
