@@ -34,6 +34,7 @@ void ReportError(std::ostream& err, std::string_view what);
 extern const CliCommand kGobCommand;
 extern const CliCommand kFindGamesCommand;
 extern const CliCommand kModsCommand;
+extern const CliCommand kMapCommand;
 extern const CliCommand kClassifyCommand;
 extern const CliCommand kRefreshCommand;
 extern const CliCommand kImportCommand;

@@ -24,6 +24,7 @@ const auto kCommands = std::to_array<const CliCommand*>({
     &kPlayLevelCommand,
     &kFindGamesCommand,
     &kModsCommand,
+    &kMapCommand,
 });
 
 const CliCommand* FindCommand(std::string_view name) {
