@@ -3,6 +3,7 @@
 // floor of one look-up of a program on PATH (the search makes two) in the same run. Each figure
 // is the best of several runs. Exits with 1 when the search on the empty home takes more than
 // 50 ms.
+#include "BestOf.h"
 #include "installs/InstallSearch.h"
 #include "platform/Platform.h"
 #include "platform/Process.h"
@@ -22,18 +23,6 @@ using namespace gobshelf;
 namespace {
 
 constexpr int kRuns = 15;
-
-double BestMs(const std::function<void()>& work) {
-    double best = 1e300;
-    for (int run = 0; run < kRuns; ++run) {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        const std::chrono::duration<double, std::milli> took =
-            std::chrono::steady_clock::now() - start;
-        best = std::min(best, took.count());
-    }
-    return best;
-}
 
 void Write(const fs::path& path, const std::string& bytes) {
     fs::create_directories(path.parent_path());
@@ -76,14 +65,14 @@ int main() {
         ::unsetenv(name);
 
     std::size_t found = 0;
-    const double floor = BestMs([] { (void)platform::FindOnPath("openjkdf2"); });
+    const double floor = bench::BestMs(kRuns, [] { (void)platform::FindOnPath("openjkdf2"); });
     ::setenv("HOME", empty.c_str(), 1);
-    const double none =
-        BestMs([&] { found += FindGameInstalls(PlacesOfThisSystem()).Installs.size(); });
+    const double none = bench::BestMs(
+        kRuns, [&] { found += FindGameInstalls(PlacesOfThisSystem()).Installs.size(); });
     ::setenv("HOME", full.c_str(), 1);
     std::size_t inFull = 0;
-    const double some =
-        BestMs([&] { inFull = FindGameInstalls(PlacesOfThisSystem()).Installs.size(); });
+    const double some = bench::BestMs(
+        kRuns, [&] { inFull = FindGameInstalls(PlacesOfThisSystem()).Installs.size(); });
     (void)platform::RemoveTree(*folder);
 
     std::printf("find games, home without games:   %8.3f ms (%zu found)\n", none, found);

@@ -3,6 +3,7 @@
 // grid of box rooms joined by open adjoins, floors at two heights (so there are ledges), with
 // player starts; each figure is the best of several runs. Exits with 1 when the larger level
 // takes more than 100 ms to read and draw.
+#include "BestOf.h"
 #include "details/LevelGeometry.h"
 #include "details/LevelMap.h"
 #include "platform/Platform.h"
@@ -19,18 +20,6 @@
 using namespace gobshelf;
 
 namespace {
-
-double BestMs(const std::function<void()>& work) {
-    double best = 1e300;
-    for (int run = 0; run < 7; ++run) {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        const std::chrono::duration<double, std::milli> took =
-            std::chrono::steady_clock::now() - start;
-        best = std::min(best, took.count());
-    }
-    return best;
-}
 
 // A side-by-side grid of rooms, each six surfaces; neighbours in a row are joined by an open
 // adjoin, every other room's floor a step higher.
@@ -105,17 +94,19 @@ int main() {
         const std::string path = platform::JoinPath(*folder, "level.jkl");
         if (!platform::WriteFileAtomic(path, text)) return 2;
         std::size_t lines = 0;
-        const double read = BestMs([&] { lines += platform::ReadWholeFile(path)->size(); });
+        const double read =
+            bench::BestMs(7, [&] { lines += platform::ReadWholeFile(path)->size(); });
         std::size_t drawn = 0;
-        const double parse = BestMs([&] { drawn += ReadLevelGeometry(text).Geometry.has_value(); });
+        const double parse =
+            bench::BestMs(7, [&] { drawn += ReadLevelGeometry(text).Geometry.has_value(); });
         const GeometryRead level = ReadLevelGeometry(text);
         if (!level.Geometry) {
             std::printf("%s\n", level.Problem.c_str());
             return 2;
         }
         LevelMap map;
-        const double draw = BestMs([&] { map = DrawLevelMap(*level.Geometry); });
-        const double svg = BestMs([&] { drawn += MapSvg(*level.Geometry, map).size(); });
+        const double draw = bench::BestMs(7, [&] { map = DrawLevelMap(*level.Geometry); });
+        const double svg = bench::BestMs(7, [&] { drawn += MapSvg(*level.Geometry, map).size(); });
         std::printf("%5zu surfaces, %7.0f KB: read the bytes %6.2f ms; geometry %6.2f ms "
                     "(%.1f x); map %6.2f ms (%zu lines); SVG %6.2f ms\n",
                     level.Geometry->Surfaces.size(), text.size() / 1024.0, read, parse,

@@ -2,6 +2,7 @@
 // mod folder, with two files they share, against copying their three containers with cp in
 // the same run. Each figure is the best of three. Exits with 1 when the set takes more than 1.5
 // times the copy.
+#include "BestOf.h"
 #include "catalogue/CataloguePass.h"
 #include "downloads/LibarchiveReader.h"
 #include "launch/GameLaunch.h"
@@ -21,22 +22,7 @@
 namespace fs = std::filesystem;
 using namespace gobshelf;
 
-namespace {
-
-double BestMs(const std::function<void()>& before, const std::function<void()>& work) {
-    double best = 1e300;
-    for (int run = 0; run < 3; ++run) {
-        before();
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        const std::chrono::duration<double, std::milli> took =
-            std::chrono::steady_clock::now() - start;
-        best = std::min(best, took.count());
-    }
-    return best;
-}
-
-} // namespace
+namespace {} // namespace
 
 int main() {
     const auto folder = platform::MakeTempFolder({}, "gobshelf-bench-");
@@ -72,21 +58,19 @@ int main() {
 
     const std::string modFolder = ModFolderPath(state);
     bool prepared = true;
-    const double set = BestMs(
-        [&] {
-            (void)platform::RemoveTree(modFolder);
-            (void)platform::MakeFolder(modFolder);
-        },
+    const double set = bench::BestMs(
+        3,
         [&] {
             std::string problem;
             prepared = PrepareModSet(state, GameKind::JK, rows, {}, problem) && prepared;
+        },
+        [&] {
+            (void)platform::RemoveTree(modFolder);
+            (void)platform::MakeFolder(modFolder);
         });
     const std::string copies = (root / "copies").string();
-    const double copy = BestMs(
-        [&] {
-            (void)platform::RemoveTree(copies);
-            (void)platform::MakeFolder(copies);
-        },
+    const double copy = bench::BestMs(
+        3,
         [&] {
             std::vector<std::string> argv = {"cp"};
             argv.insert(argv.end(), originals.begin(), originals.end());
@@ -94,6 +78,10 @@ int main() {
             platform::ProcessOptions options;
             options.SearchPath = true;
             (void)platform::RunProcess(argv, options);
+        },
+        [&] {
+            (void)platform::RemoveTree(copies);
+            (void)platform::MakeFolder(copies);
         });
     (void)platform::RemoveTree(*folder);
     if (!prepared) return 2;

@@ -17,6 +17,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 namespace gobshelf {
 
@@ -357,28 +358,25 @@ LaunchResult RunGame(AppState& state, Host& host, GameKind game, bool useModFold
     return {LaunchOutcome::Ran, result.ExitCode};
 }
 
-LaunchResult LaunchGame(AppState& state, Host& host, GameKind game, std::optional<int> modRow) {
-    const BusyGuard busy(state);
-    if (!busy) return {LaunchOutcome::Refused, -1};
-    if (!modRow) return RunGame(state, host, game, false);
+namespace {
 
+// A launch with mods: the mod folder emptied (whatever an earlier run left behind would be mixed
+// into the mods), filled by fill, the game run with it and the folder removed again. When fill
+// fails the game is not started and the player is told why. The busy guard is the caller's.
+LaunchResult LaunchWithModFolder(AppState& state, Host& host, GameKind game,
+                                 const std::function<bool(std::string& problem)>& fill) {
     // Nothing is unpacked for a game that cannot start anyway.
     if (!CheckGameCanStart(MakeGameCommand(state, game, std::nullopt), game, host))
         return {LaunchOutcome::NotStarted, -1};
-
     const std::string modFolder = ModFolderPath(state);
-    // Whatever an earlier run left behind would be mixed into this mod.
     if (!platform::RemoveTree(modFolder) || !platform::MakeFolder(modFolder)) {
         host.ShowMessage("Gobshelf could not empty the mod folder " + modFolder + ", so " +
                              std::string(GameTitle(game)) + " was not started.",
                          "Gobshelf");
         return {LaunchOutcome::NotStarted, -1};
     }
-    (void)WriteArchiver(state); // a failure shows as the archiver's own below
     std::string problem;
-    const bool unpacked = ExtractModArchive(state, host, game, *modRow, problem);
-    RemoveArchiver(state);
-    if (!unpacked) {
+    if (!fill(problem)) {
         // No half-filled mod is left; should it stay, the next launch empties it first.
         (void)platform::RemoveTree(modFolder);
         host.ShowMessage(problem + " " + std::string(GameTitle(game)) + " was not started.",
@@ -390,6 +388,20 @@ LaunchResult LaunchGame(AppState& state, Host& host, GameKind game, std::optiona
     return result;
 }
 
+} // namespace
+
+LaunchResult LaunchGame(AppState& state, Host& host, GameKind game, std::optional<int> modRow) {
+    const BusyGuard busy(state);
+    if (!busy) return {LaunchOutcome::Refused, -1};
+    if (!modRow) return RunGame(state, host, game, false);
+    return LaunchWithModFolder(state, host, game, [&](std::string& problem) {
+        (void)WriteArchiver(state); // a failure shows as the archiver's own below
+        const bool unpacked = ExtractModArchive(state, host, game, *modRow, problem);
+        RemoveArchiver(state);
+        return unpacked;
+    });
+}
+
 LaunchResult LaunchGameWithMods(AppState& state, Host& host, GameKind game,
                                 const std::vector<int>& modRows) {
     if (modRows.size() < 2)
@@ -397,30 +409,14 @@ LaunchResult LaunchGameWithMods(AppState& state, Host& host, GameKind game,
                           modRows.empty() ? std::nullopt : std::optional<int>(modRows.front()));
     const BusyGuard busy(state);
     if (!busy) return {LaunchOutcome::Refused, -1};
-    if (!CheckGameCanStart(MakeGameCommand(state, game, std::nullopt), game, host))
-        return {LaunchOutcome::NotStarted, -1};
-    const std::string modFolder = ModFolderPath(state);
-    if (!platform::RemoveTree(modFolder) || !platform::MakeFolder(modFolder)) {
-        host.ShowMessage("Gobshelf could not empty the mod folder " + modFolder + ", so " +
-                             std::string(GameTitle(game)) + " was not started.",
-                         "Gobshelf");
-        return {LaunchOutcome::NotStarted, -1};
-    }
-    state.ProgressBase = 0;
-    host.ShowLoading(0);
-    host.PaintProgress(0, 0, 127, 255, "Putting the mods together...");
-    std::string problem;
-    const bool prepared = PrepareModSet(state, game, modRows, {}, problem);
-    host.HideLoading();
-    if (!prepared) {
-        (void)platform::RemoveTree(modFolder);
-        host.ShowMessage(problem + " " + std::string(GameTitle(game)) + " was not started.",
-                         "Gobshelf");
-        return {LaunchOutcome::ModFailed, -1};
-    }
-    const LaunchResult result = RunGame(state, host, game, true);
-    (void)platform::RemoveTree(modFolder); // a leftover is emptied before the next launch
-    return result;
+    return LaunchWithModFolder(state, host, game, [&](std::string& problem) {
+        state.ProgressBase = 0;
+        host.ShowLoading(0);
+        host.PaintProgress(0, 0, 127, 255, "Putting the mods together...");
+        const bool prepared = PrepareModSet(state, game, modRows, {}, problem);
+        host.HideLoading();
+        return prepared;
+    });
 }
 
 } // namespace gobshelf
